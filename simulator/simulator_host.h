@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+namespace vocara {
+
+class TraceTree;
+
+// What the interpreter needs from the simulator window. The designer's implementation posts
+// every call to the GUI thread; the headless one just records.
+class SimulatorHost
+{
+public:
+    virtual ~SimulatorHost() = default;
+
+    // The tracing tree changed (an item's text, highlight or expansion).
+    virtual void traceChanged(const TraceTree &, int /*item*/) {}
+    // A node of the flow runs: the canvas highlights the node at that cell.
+    virtual void nodeReported(int /*row*/, int /*column*/) {}
+    // The trace label of the node about to run.
+    virtual void nodeTraced(std::string_view /*label*/) {}
+    // The run ended: Start enabled, Stop disabled.
+    virtual void runEnded() {}
+    // One line for the simulator log.
+    virtual void log(std::string_view /*line*/) {}
+};
+
+} // namespace vocara
