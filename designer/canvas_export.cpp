@@ -26,17 +26,17 @@ QSize extentOf(const CVocaraDoc &doc)
     return QSize(extent.width, extent.height);
 }
 
-void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, GridStyle grid)
+void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, GridStyle grid,
+                const CanvasColors &colors)
 {
     Canvas::LinkIndex links;
     links.rebuild(doc);
-    paintCanvas(painter, doc, links, QRect(QPoint(0, 0), size), CanvasMarks{}, CanvasColors{},
-                grid);
+    paintCanvas(painter, doc, links, QRect(QPoint(0, 0), size), CanvasMarks{}, colors, grid);
 }
 
 } // namespace
 
-QImage canvasImage(const CVocaraDoc &doc)
+QImage canvasImage(const CVocaraDoc &doc, const CanvasColors &colors)
 {
     const QSize size = extentOf(doc);
     if (qint64(size.width()) * size.height() > MaxImagePixels)
@@ -44,11 +44,12 @@ QImage canvasImage(const CVocaraDoc &doc)
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintWhole(painter, doc, size, GridStyle::Tiles);
+    paintWhole(painter, doc, size, GridStyle::Tiles, colors);
     return image;
 }
 
-bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *error)
+bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *error,
+                       const CanvasColors &colors)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -68,7 +69,7 @@ bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *erro
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(qt(doc.title().empty() ? Ui::Untitled : doc.title()));
         QPainter painter(&svg);
-        paintWhole(painter, doc, size, GridStyle::Lines);
+        paintWhole(painter, doc, size, GridStyle::Lines, colors);
     } else if (suffix == QLatin1String("pdf")) {
         QPdfWriter pdf(&file);
         pdf.setResolution(96);
@@ -79,9 +80,9 @@ bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *erro
         // 96 dots to the inch on a page measured in points.
         const double scale = pdf.width() / double(std::max(1, size.width()));
         painter.scale(scale, scale);
-        paintWhole(painter, doc, size, GridStyle::Lines);
+        paintWhole(painter, doc, size, GridStyle::Lines, colors);
     } else if (suffix == QLatin1String("png")) {
-        const QImage image = canvasImage(doc);
+        const QImage image = canvasImage(doc, colors);
         if (image.isNull())
             return fail(QStringLiteral("the flow is too large for a PNG picture; "
                                        "export it as SVG or PDF"));

@@ -59,9 +59,20 @@ long long storedValue(const QColor &color)
     return (static_cast<long long>(color.blue()) << 16) | (color.green() << 8) | color.red();
 }
 
-QColor storedColor(long long value)
+QColor storedColor(long long value, const QColor &fallback)
 {
+    // 0x00BBGGRR; a value with bits above the 24 of a colour is not one.
+    if (value < 0 || value > 0xffffff)
+        return fallback;
     return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+}
+
+QColor tooltipColor(const IvrSettings *settings)
+{
+    // The stored default, 176236249, is the pale yellow 249, 236, 176 written as three
+    // decimal bytes: it is kept in the file as it is, and shown as it was meant.
+    const QColor paleYellow(249, 236, 176);
+    return settings ? storedColor(settings->number(Setting::ToolTipColor), paleYellow) : paleYellow;
 }
 
 CanvasColors CanvasColors::fromSettings(const IvrSettings *settings)
@@ -147,10 +158,12 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
             const NodeData *node = doc.node(id);
             if (!node)
                 continue;
-            const bool onPath = marks.showSimulatorPath && contains(marks.simulatorPath, id);
+            // Only the running node stands out; those run before it show by their links.
+            const bool running = marks.showSimulatorPath && !marks.simulatorPath.empty() &&
+                                 marks.simulatorPath.back() == id;
             const bool selected = id == marks.selected || contains(marks.multiSelection, id);
             paintNodeBox(painter, *node,
-                         onPath     ? colors.simulatorNode
+                         running    ? colors.simulatorNode
                          : selected ? colors.nodeSelected
                                     : colors.nodeNotSelected);
         }

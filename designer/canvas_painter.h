@@ -30,7 +30,9 @@ struct CanvasColors
 };
 
 // A stored colour value (0x00BBGGRR) as Qt's colour.
-QColor storedColor(long long value);
+QColor storedColor(long long value, const QColor &fallback = Qt::black);
+// The node tooltip's background.
+QColor tooltipColor(const IvrSettings *settings);
 // A colour as the settings store it: 0x00BBGGRR.
 long long storedValue(const QColor &color);
 

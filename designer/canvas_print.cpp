@@ -19,8 +19,10 @@ QRect toQt(const Canvas::Rect &r)
 
 } // namespace
 
-CanvasPrint::CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage)
+CanvasPrint::CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage,
+                         const CanvasColors &colors)
     : m_doc(doc)
+    , m_colors(colors)
     , m_page(Canvas::Print::pageSize(reportedPage.x, reportedPage.y))
 {
     int rows = 0;
@@ -63,14 +65,16 @@ void CanvasPrint::paintPage(QPainter &painter, int page, const QRectF &target) c
             const Canvas::LinkRoute route = linkRoute(parent->cell, child->cell);
             if (!route.bounds.intersects(area))
                 continue;
-            paintRoute(painter, route, Qt::black, Scale);
+            paintRoute(painter, route, m_colors.lineNotSelected, Scale);
         }
     }
+    const QColor frame = m_colors.nodeNotSelected == QColor(Qt::white) ? QColor(Qt::black)
+                                                                       : m_colors.nodeNotSelected;
     for (NodeId id : m_doc.nodesInGridOrder()) {
         const NodeData *node = m_doc.node(id);
         if (!cellSquare(node->cell).intersects(area))
             continue;
-        painter.setPen(QPen(Qt::black, Scale));
+        painter.setPen(QPen(frame, Scale));
         painter.drawRect(toQt(nodeFrame(node->cell)));
         QSvgRenderer(kindIconPath(node->kind)).render(&painter, QRectF(toQt(icon(node->cell))));
         painter.fillRect(toQt(outPort(node->cell)), QColor(255, 0, 0));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designer/canvas_painter.h"
+
 #include "document/canvas_geometry.h"
 
 #include <QRectF>
@@ -17,7 +19,9 @@ class CanvasPrint
 public:
     // `reportedPage` is the printer's page in layout units when it reports one of the sizes
     // the layout knows; anything else prints on the default page.
-    CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage);
+    // Links and node frames take the user's colours (a white frame, invisible on paper,
+    // prints black).
+    CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage, const CanvasColors &colors = {});
 
     int pageCount() const { return m_grid.count(); }
     Canvas::Point pageSize() const { return m_page; }
@@ -28,6 +32,7 @@ public:
 
 private:
     const CVocaraDoc &m_doc;
+    CanvasColors m_colors;
     Canvas::Point m_page;
     Canvas::Print::PageGrid m_grid;
 };

@@ -19,6 +19,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <span>
+
 namespace vocara {
 
 ValidationWindow::ValidationWindow(QWidget *parent)
@@ -59,9 +61,12 @@ void ValidationWindow::fill(const std::vector<std::string> &lines, const std::ve
 QString hotKeysText()
 {
     QString text;
-    for (const Ui::HotKey &hotKey : Ui::HotKeys)
-        text += qt(hotKey.key) + QStringLiteral("\r\n\t") + qt(hotKey.description) +
-                QStringLiteral("\r\n");
+    for (std::span<const Ui::HotKey> keys :
+         {std::span<const Ui::HotKey>(Ui::HotKeys), std::span<const Ui::HotKey>(Ui::MoreHotKeys)}) {
+        for (const Ui::HotKey &hotKey : keys)
+            text += qt(hotKey.key) + QStringLiteral("\r\n\t") + qt(hotKey.description) +
+                    QStringLiteral("\r\n");
+    }
     return text;
 }
 

@@ -44,6 +44,7 @@ inline constexpr std::string_view UndoDelete = "&Undo Delete";
 inline constexpr std::string_view Copy = "&Copy";
 inline constexpr std::string_view Cut = "C&ut";
 inline constexpr std::string_view Paste = "&Paste";
+inline constexpr std::string_view SelectAll = "Select &All";
 
 inline constexpr std::string_view Toolbar = "&Toolbar";
 inline constexpr std::string_view StatusBar = "&Status Bar";
@@ -154,12 +155,33 @@ inline constexpr std::string_view HelpAccessDenied =
     "The operating system denied access to the specified file";
 inline constexpr std::string_view HelpFile = "IVR user guide_PDF_E.pdf";
 inline constexpr std::string_view Ready = "Ready";
+// What a save writes, in the status bar; and when Save As changed it.
+inline constexpr std::string_view FlowModeLabel = "Flow";
+inline constexpr std::string_view DialplanModeLabel = "Asterisk dialplan (%s)";
+inline constexpr std::string_view ClassicModeWord = "classic";
+inline constexpr std::string_view ModernModeWord = "modern";
+inline constexpr std::string_view NowADialplan = "The flow is now a dialplan";
+inline constexpr std::string_view NowAFlow = "The dialplan is now a flow";
 
 // File dialogs: a title and Qt's filter for each of the system's filters.
 inline constexpr std::string_view OpenFilter =
     "QEN IVR Files (*.qfl);;QEN IVR Script Files (*.qsc);;Asterisk Files (*.conf)";
 inline constexpr std::string_view FlowFilter = "QEN Files (*.qfl)";
 inline constexpr std::string_view AsteriskFilter = "Asterisk Files (*.conf)";
+// Save As offers both types, the document's own first.
+inline constexpr std::string_view SaveAsFlowFirst = "QEN Files (*.qfl);;Asterisk Files (*.conf)";
+inline constexpr std::string_view SaveAsDialplanFirst =
+    "Asterisk Files (*.conf);;QEN Files (*.qfl)";
+inline constexpr std::string_view ExportPrompt =
+    "Exports the flow with its wave files and attached files into one archive";
+inline constexpr std::string_view ImportPrompt =
+    "Imports a flow archive into a folder and opens it";
+inline constexpr std::string_view ZipFilter = "Zip File (*.zip)";
+inline constexpr std::string_view ImportFolderTitle =
+    "Choose the folder to import QEN IVR Operation into";
+inline constexpr std::string_view ExportingArchive = "Exporting the flow and its files...";
+inline constexpr std::string_view ArchiveWritten = "Exported to %s";
+inline constexpr std::string_view CancelButton = "Cancel";
 inline constexpr std::string_view ScriptFilter = "QEN IVR Script Files (*.qsc)";
 inline constexpr std::string_view ImageFilter =
     "PNG Image (*.png);;SVG Drawing (*.svg);;PDF Document (*.pdf)";

@@ -63,6 +63,17 @@ inline constexpr HotKey HotKeys[] = {
     {"MouseScroll UP/DOWN", "Moves the Call Flow view Up and Down"},
     {"MouseScroll UP/DOWN +RightDown", "Moves the Call Flow view Left and Right"},
 };
+// The keys the designer has beyond those, listed after them.
+inline constexpr HotKey MoreHotKeys[] = {
+    {"CTRL+A", "Selects every node of the flow"},
+    {"CTRL+Y, CTRL+SHIFT+Z", "Redoes the edit undone last"},
+    {"ALT+BACKSPACE", "Brings the nodes deleted last back"},
+    {"CTRL+N, CTRL+O, CTRL+S", "New, Open and Save"},
+    {"CTRL+P", "Prints the flow"},
+    {"F6, SHIFT+F6", "Moves to the next or previous pane"},
+    {"F7", "Validates the flow"},
+    {"F1", "Opens the user guide"},
+};
 inline constexpr std::string_view Ok = "OK";
 
 // The attached files.

@@ -2,6 +2,7 @@
 
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
+#include "document/archive_transfer.h"
 
 namespace vocara {
 
@@ -46,6 +47,13 @@ bool DocumentAdapter::open(const QString &path)
     return opened;
 }
 
+bool DocumentAdapter::importArchive(const QString &archive, const QString &folder)
+{
+    const bool opened = vocara::importArchive(*m_doc, utf8(archive), utf8(folder));
+    emit titleChanged();
+    return opened;
+}
+
 bool DocumentAdapter::restore(const RecoverySnapshot &snapshot)
 {
     const bool restored =
@@ -57,6 +65,15 @@ bool DocumentAdapter::restore(const RecoverySnapshot &snapshot)
 bool DocumentAdapter::save(const QString &path)
 {
     const bool saved = m_doc->save(utf8(path));
+    if (saved)
+        m_undo.setClean();
+    emit titleChanged();
+    return saved;
+}
+
+bool DocumentAdapter::saveAs(const QString &path)
+{
+    const bool saved = m_doc->saveAs(utf8(path));
     if (saved)
         m_undo.setClean();
     emit titleChanged();

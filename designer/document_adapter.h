@@ -33,6 +33,10 @@ public:
     bool newDocument();
     bool open(const QString &path);
     bool save(const QString &path);
+    // Save As: a flow file or a dialplan by the name's extension, the mode following it.
+    bool saveAs(const QString &path);
+    // Unpacks a flow archive into a folder and opens the flow it brought.
+    bool importArchive(const QString &archive, const QString &folder);
     // Opens a recovery snapshot as unsaved work named after its own file.
     bool restore(const RecoverySnapshot &snapshot);
     // Writes the flow into the default save folder as autosave.qfl or autosave.conf: no

@@ -13,6 +13,7 @@
 #include "designer/qt_text.h"
 #include "designer/user_input_dialog.h"
 #include "designer/vocara_view.h"
+#include "document/flow_format.h"
 #include "document/ivr_settings.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
@@ -25,6 +26,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QStatusBar>
@@ -86,6 +88,9 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     m_view = new CVocaraView(adapter, context.settings, this);
     setCentralWidget(m_view);
     statusBar()->showMessage(qt(Ui::Ready));
+    m_modeLabel = new QLabel(this);
+    m_modeLabel->setObjectName(QStringLiteral("ModeLabel"));
+    statusBar()->addPermanentWidget(m_modeLabel);
 
     createActions();
     createMenus();
@@ -111,6 +116,8 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     connect(&adapter, &DocumentAdapter::titleChanged, this, &CMainFrame::updateTitle);
     connect(&adapter, &DocumentAdapter::modifiedChanged, this, &CMainFrame::updateTitle);
     connect(&adapter, &DocumentAdapter::modeChanged, this, &CMainFrame::updateCommands);
+    connect(&adapter, &DocumentAdapter::modeChanged, this, &CMainFrame::updateTitle);
+    connect(&adapter, &DocumentAdapter::settingsChanged, this, &CMainFrame::updateTitle);
     connect(&adapter, &DocumentAdapter::documentReset, this, &CMainFrame::updateCommands);
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
         if (m_context.settings && m_context.dialogs)
@@ -241,10 +248,20 @@ void CMainFrame::writeBackLayout()
 
 void CMainFrame::updateTitle()
 {
+    const CVocaraDoc &doc = m_adapter.doc();
     setWindowTitle(QStringLiteral("%1%2 - %3")
                        .arg(m_adapter.displayName(),
-                            m_adapter.doc().isModified() ? QStringLiteral("*") : QString(),
-                            qt(Ui::AppName)));
+                            doc.isModified() ? QStringLiteral("*") : QString(), qt(Ui::AppName)));
+    // What a save writes: a flow file or a dialplan, of which kind.
+    QString mode;
+    if (doc.isFlowMode())
+        mode = qt(Ui::FlowModeLabel);
+    else if (doc.isAsteriskMode())
+        mode = qt(Msg::fillIn(Ui::DialplanModeLabel,
+                              {doc.dialplanSettings().Dialect == DialplanDialect::Modern
+                                   ? Ui::ModernModeWord
+                                   : Ui::ClassicModeWord}));
+    m_modeLabel->setText(mode);
 }
 
 void CMainFrame::restartAutoSave()
@@ -269,8 +286,23 @@ QString CMainFrame::chooseFile(FileChoice choice, const QString &suggested, cons
     case FileChoice::Script:
         return QFileDialog::getOpenFileName(this, QString(), suggested, filter);
     case FileChoice::SaveAs:
-    case FileChoice::ExportImage:
-        return QFileDialog::getSaveFileName(this, QString(), suggested, filter);
+    case FileChoice::ExportArchive:
+    case FileChoice::ExportImage: {
+        QString chosenFilter;
+        QString path =
+            QFileDialog::getSaveFileName(this, QString(), suggested, filter, &chosenFilter);
+        // A name without an extension takes the chosen type's.
+        const qsizetype star = chosenFilter.indexOf(QLatin1String("(*"));
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && star >= 0)
+            path += chosenFilter.mid(star + 2)
+                        .section(QLatin1Char(')'), 0, 0)
+                        .section(QLatin1Char(' '), 0, 0);
+        return path;
+    }
+    case FileChoice::ImportArchive:
+        return QFileDialog::getOpenFileName(this, QString(), suggested, filter);
+    case FileChoice::ImportFolder:
+        return QFileDialog::getExistingDirectory(this, filter, suggested);
     }
     return {};
 }
@@ -323,7 +355,10 @@ bool CMainFrame::fileSave()
 {
     if (m_adapter.doc().path().empty())
         return fileSaveAs();
-    return m_adapter.save(qt(m_adapter.doc().path()));
+    const bool saved = m_adapter.save(qt(m_adapter.doc().path()));
+    if (!saved)
+        showErrorsAfterRefusedSave();
+    return saved;
 }
 
 bool CMainFrame::fileSaveAs()
@@ -332,22 +367,35 @@ bool CMainFrame::fileSaveAs()
     if (doc.mode() == DocumentMode::None)
         return false;
     const bool flow = doc.isFlowMode();
-    const QString extension = flow ? QStringLiteral(".qfl") : QStringLiteral(".conf");
+    const QString extension = qt(flow ? FlowFiles::FlowExtension : FlowFiles::ContextExtension);
     const QString suggested =
         (m_lastFolder.isEmpty() ? QString() : m_lastFolder + QLatin1Char('/')) + qt(Ui::Untitled) +
         extension;
-    QString path =
-        chooseFile(FileChoice::SaveAs, suggested, qt(flow ? Ui::FlowFilter : Ui::AsteriskFilter));
+    // Both types are offered, this document's first; the name's extension decides.
+    QString path = chooseFile(FileChoice::SaveAs, suggested,
+                              qt(flow ? Ui::SaveAsFlowFirst : Ui::SaveAsDialplanFirst));
     if (path.isEmpty())
         return false;
-    if (!path.contains(extension))
+    if (modeForPath(utf8(path)) == DocumentMode::None)
         path += extension;
     m_lastFolder = QFileInfo(path).absolutePath();
-    if (!m_adapter.save(path))
+    const DocumentMode before = doc.mode();
+    if (!m_adapter.saveAs(path)) {
+        showErrorsAfterRefusedSave();
         return false;
+    }
+    if (doc.mode() != before)
+        statusBar()->showMessage(qt(doc.isAsteriskMode() ? Ui::NowADialplan : Ui::NowAFlow));
     m_recent.add(qt(m_adapter.doc().path()));
     updateRecentMenu();
     return true;
+}
+
+void CMainFrame::showErrorsAfterRefusedSave()
+{
+    // The flow was not saved for its errors: they are listed for the user to mend.
+    if (!m_adapter.doc().errorLines().empty())
+        runValidation();
 }
 
 void CMainFrame::placeNode(int tool, int row, int column)
@@ -381,7 +429,8 @@ int CMainFrame::runDialog(QDialog &dialog)
 
 bool CMainFrame::exportImage(const QString &path, QString *error)
 {
-    return exportCanvasImage(m_adapter.doc(), path, error);
+    return exportCanvasImage(m_adapter.doc(), path, error,
+                             CanvasColors::fromSettings(m_context.settings));
 }
 
 void CMainFrame::openHelp()

@@ -54,7 +54,15 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 
 public:
-    enum class FileChoice { Open, SaveAs, Script, ExportImage };
+    enum class FileChoice {
+        Open,
+        SaveAs,
+        Script,
+        ExportImage,
+        ExportArchive,
+        ImportArchive,
+        ImportFolder
+    };
     // Asks the user for a file; tests answer instead of a file dialog.
     using FileChooser =
         std::function<QString(FileChoice, const QString &suggested, const QString &filter)>;
@@ -82,6 +90,9 @@ public:
     bool fileOpen(const QString &path = {});
     bool fileSave();
     bool fileSaveAs();
+    // File > Export and Import: the flow with the files it names in one archive, and back.
+    bool exportArchive();
+    bool importArchive();
     // The framework's question before the flow is replaced or the window closes: false when
     // the user cancelled (or a save the user asked for failed).
     bool saveModified();
@@ -114,6 +125,8 @@ public:
     void placeNode(int tool, int row, int column);
     // Runs validation: the count in the status bar, the lines in the validation window.
     void runValidation();
+    // Checks the flow again into the status bar and the validation window, moving nothing.
+    void refreshValidation();
     ValidationWindow &validationWindow();
     // Settings > Customize, Help > Keyboard Shortcuts, File > Attach Files, Settings > Asterisk.
     void showOptions();
@@ -151,6 +164,7 @@ private:
     void createDocks();
     void placeToolBar(QToolBar *bar, int settingId);
     void updateTitle();
+    void showErrorsAfterRefusedSave();
     void updateCommands();
     void updateRecentMenu();
     int runDialog(QDialog &dialog);
@@ -167,6 +181,7 @@ private:
     DocumentAdapter &m_adapter;
     FrameContext m_context;
     CVocaraView *m_view = nullptr;
+    QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;
     QDockWidget *m_propertiesDock = nullptr;
@@ -184,6 +199,7 @@ private:
     QAction *m_exitAction = nullptr;
     std::map<QString, QAction *> m_commands;
     QTimer m_autoSave;
+    QTimer m_revalidate;
     AutoSaveTimer m_autoSaveLogic;
     RecentFiles m_recent;
     FileChooser m_chooser;

@@ -11,9 +11,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -85,13 +89,6 @@ void CMainFrame::createActions()
 void CMainFrame::createMenus()
 {
     QMenuBar *bar = menuBar();
-    auto later = [](QAction *command) {
-        // Carried out by a part of the designer still to come: shown, never a dead click.
-        command->setEnabled(false);
-        command->setProperty("later", true);
-        return command;
-    };
-
     m_fileMenu = bar->addMenu(qt(Ui::FileMenu));
     QAction *newFile = addCommand(m_fileMenu, Ui::New, QKeySequence::New, Ui::NewPrompt);
     newFile->setIcon(themedIcon("document-new", QStringLiteral(":/icons/new.svg")));
@@ -108,8 +105,10 @@ void CMainFrame::createMenus()
     QAction *simulate = addCommand(m_fileMenu, Ui::SimulatorStart);
     connect(simulate, &QAction::triggered, this, &CMainFrame::startSimulation);
     simulate->setIcon(themedIcon("media-playback-start", QStringLiteral(":/icons/simulate.svg")));
-    later(addCommand(m_fileMenu, Ui::Export));
-    later(addCommand(m_fileMenu, Ui::Import));
+    connect(addCommand(m_fileMenu, Ui::Export, {}, Ui::ExportPrompt), &QAction::triggered, this,
+            &CMainFrame::exportArchive);
+    connect(addCommand(m_fileMenu, Ui::Import, {}, Ui::ImportPrompt), &QAction::triggered, this,
+            &CMainFrame::importArchive);
     QAction *attach = addCommand(m_fileMenu, Ui::AttachFiles);
     connect(attach, &QAction::triggered, this, &CMainFrame::attachFiles);
     QAction *image = addCommand(m_fileMenu, Ui::ExportImage, {}, Ui::ExportImagePrompt);
@@ -144,7 +143,9 @@ void CMainFrame::createMenus()
     edit->addAction(redo);
     m_commands.emplace(qt(Ui::Redo), redo);
     edit->addSeparator();
-    QAction *remove = addCommand(edit, Ui::Delete);
+    QAction *remove = addCommand(edit, Ui::Delete, QKeySequence(Qt::Key_Delete));
+    // Anywhere in the window; a text field that has the focus keeps its own Del.
+    remove->setShortcutContext(Qt::WindowShortcut);
     connect(remove, &QAction::triggered, this, &CMainFrame::deleteSelection);
     QAction *undoDelete =
         addCommand(edit, Ui::UndoDelete, QKeySequence(Qt::ALT | Qt::Key_Backspace));
@@ -163,6 +164,17 @@ void CMainFrame::createMenus()
         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     // From the menu and the keyboard: at the top-left visible cell.
     connect(paste, &QAction::triggered, this, [this] { pasteAt(m_view->firstVisibleCell()); });
+    // Another program's copy enables Paste: told by the clipboard, looked at again whenever
+    // the Edit menu opens or the window comes back to the front.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &CMainFrame::updateCommands);
+    connect(edit, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainFrame::updateCommands);
+    QAction *selectAll = addCommand(edit, Ui::SelectAll, QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this, [this] {
+        m_view->selectAll();
+        updateCommands();
+    });
 
     QMenu *view = bar->addMenu(qt(Ui::ViewMenu));
     QAction *toolbars = addCommand(view, Ui::Toolbar, {}, Ui::ToolbarPrompt);
@@ -312,6 +324,11 @@ void CMainFrame::updateCommands()
     action(qt(Ui::UndoDelete))->setEnabled(!doc.undoList().empty());
     action(qt(Ui::Cut))->setEnabled(nodes);
     action(qt(Ui::SaveAs))->setEnabled(doc.mode() != DocumentMode::None);
+    // Paste: after a copy here, or with another designer's copy on the clipboard.
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    action(qt(Ui::Paste))
+        ->setEnabled(!m_adapter.copyList().empty() ||
+                     (clip && clip->hasFormat(qt(ClipBlock::MimeFormat))));
 }
 
 void CMainFrame::updateRecentMenu()

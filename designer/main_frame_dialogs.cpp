@@ -21,6 +21,7 @@
 #include "document/user_dialogs.h"
 #include "platform/folders.h"
 
+#include <QListWidget>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -37,8 +38,11 @@ void CMainFrame::showOptions()
     if (sheet.saveFailed() && m_context.dialogs)
         m_context.dialogs->warn(Msg::fillIn(
             Msg::SettingsNotSaved, {m_context.settings->file().string(), sheet.saveError()}));
-    // New colours on the canvas, a new autosave period.
+    // New colours on the canvas, new folders for the document, a new autosave period.
     m_view->viewport()->update();
+    CVocaraDoc &doc = m_adapter.mutableDoc();
+    doc.setDefaultSaveFolder(m_context.settings->defaultSaveFolder());
+    doc.setDefaultTreePath(m_context.settings->text(Setting::DefaultTreePath));
     restartAutoSave();
 }
 
@@ -46,6 +50,25 @@ ValidationWindow &CMainFrame::validationWindow()
 {
     if (!m_validation) {
         m_validation = new ValidationWindow(this);
+        // While it is open it lists the flow's errors as they are now: every change of the
+        // flow checks it again, once the change (an undo, a paste) is complete.
+        m_revalidate.setSingleShot(true);
+        connect(&m_revalidate, &QTimer::timeout, this, [this] {
+            if (m_validation->isVisible())
+                refreshValidation();
+        });
+        auto later = [this] {
+            if (m_validation->isVisible())
+                m_revalidate.start(0);
+        };
+        for (auto change : {&DocumentAdapter::nodeAdded, &DocumentAdapter::nodeRemoved,
+                            &DocumentAdapter::nodeChanged, &DocumentAdapter::nodeMoved})
+            connect(&m_adapter, change, this, later);
+        connect(&m_adapter, &DocumentAdapter::linkAdded, this, later);
+        connect(&m_adapter, &DocumentAdapter::linkRemoved, this, later);
+        connect(&m_adapter, &DocumentAdapter::variablesChanged, this, later);
+        connect(&m_adapter, &DocumentAdapter::modeChanged, this, later);
+        connect(&m_adapter, &DocumentAdapter::documentReset, this, later);
         connect(m_validation, &ValidationWindow::nodeChosen, this, [this](quint64 id) {
             // The node of the line, selected and in view, its properties shown.
             m_view->clearSelection();
@@ -56,7 +79,7 @@ ValidationWindow &CMainFrame::validationWindow()
     return *m_validation;
 }
 
-void CMainFrame::runValidation()
+void CMainFrame::refreshValidation()
 {
     m_adapter.validate();
     const CVocaraDoc &doc = m_adapter.doc();
@@ -64,12 +87,32 @@ void CMainFrame::runValidation()
     statusBar()->showMessage(count == 0
                                  ? qt(Msg::NoErrors)
                                  : qt(Msg::fillIn(Msg::ErrorsFound, {std::to_string(count)})));
+    validationWindow().fill(doc.errorLines(), doc.errorNodes());
+}
+
+void CMainFrame::runValidation()
+{
+    refreshValidation();
     ValidationWindow &window = validationWindow();
-    window.fill(doc.errorLines(), doc.errorNodes());
-    // At the lower right of the canvas.
+    // Wide enough for its lines, as the main window allows; at the lower right of the
+    // canvas, and always inside the main window and the screen.
+    int widest = 0;
+    for (const std::string &line : m_adapter.doc().errorLines())
+        widest = std::max(widest, window.list()->fontMetrics().horizontalAdvance(qt(line)));
+    const QRect frame = geometry();
+    const int width = std::clamp(widest + 60, 350, std::max(350, frame.width() - 40));
+    window.resize(width, std::min(340, std::max(200, frame.height() - 80)));
     const QWidget *canvas = m_view->viewport();
     const QPoint corner = canvas->mapToGlobal(QPoint(canvas->width(), canvas->height()));
-    window.move(corner - QPoint(window.frameGeometry().width(), window.frameGeometry().height()));
+    QRect placed(corner - QPoint(window.width(), window.height()), window.size());
+    QRect room = frame;
+    if (const QScreen *screen = this->screen())
+        room = room.intersected(screen->availableGeometry());
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    placed.moveLeft(std::max(placed.left(), room.left()));
+    placed.moveTop(std::max(placed.top(), room.top()));
+    window.move(placed.topLeft());
     window.show();
     window.raise();
 }

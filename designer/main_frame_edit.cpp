@@ -95,7 +95,8 @@ void CMainFrame::copySelection(bool cut)
     QGuiApplication::clipboard()->setMimeData(mime);
     if (cut)
         deleteSelection();
-    m_view->clearSelection();
+    // What was copied is no longer selected: a Del right after a copy deletes nothing.
+    m_view->clearAllSelection();
     updateCommands();
 }
 

@@ -38,7 +38,9 @@ void CMainFrame::filePrint()
     QPrintDialog dialog(&printer(), this);
     dialog.setMinMax(1, layout.pageCount());
     if (dialog.exec() == QDialog::Accepted)
-        CanvasPrint(m_adapter.doc(), reportedPage(printer())).print(printer());
+        CanvasPrint(m_adapter.doc(), reportedPage(printer()),
+                    CanvasColors::fromSettings(m_context.settings))
+            .print(printer());
 }
 
 void CMainFrame::filePrintPreview()
@@ -46,7 +48,9 @@ void CMainFrame::filePrintPreview()
     QPrintPreviewDialog preview(&printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         target->setFromTo(0, 0);
-        CanvasPrint(m_adapter.doc(), reportedPage(*target)).print(*target);
+        CanvasPrint(m_adapter.doc(), reportedPage(*target),
+                    CanvasColors::fromSettings(m_context.settings))
+            .print(*target);
     });
     preview.resize(900, 700);
     preview.exec();

@@ -139,7 +139,9 @@ QWidget *OptionsSheet::makeColorsPage()
         for (const auto &[caption, setting] : group.buttons) {
             if (setting == 0)
                 continue;
-            m_colors[setting] = storedColor(m_settings.number(setting));
+            m_colors[setting] = setting == Setting::ToolTipColor
+                                    ? tooltipColor(&m_settings)
+                                    : storedColor(m_settings.number(setting));
             auto *button = new QPushButton(qt(caption), box);
             button->setMinimumWidth(110);
             m_buttons[setting] = button;

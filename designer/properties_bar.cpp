@@ -6,10 +6,13 @@
 #include "designer/qt_text.h"
 #include "document/messages.h"
 #include "document/property_edits.h"
+#include "document/user_dialogs.h"
 
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vocara {
 
@@ -102,7 +105,27 @@ void PropertiesBar::onPropertyChanged(const QString &label, const QVariant &valu
     // A check box commits "1" or "0".
     const std::string text =
         value.typeId() == QMetaType::Bool ? (value.toBool() ? "1" : "0") : utf8(value.toString());
-    m_adapter.undoStack()->push(new PropertyCommand(m_adapter, m_shown, utf8(label), text));
+    UserDialogs &dialogs = m_adapter.doc().dialogs();
+    if (const std::string_view refused =
+            PropertyEdits::refusal(m_adapter.doc(), m_shown, utf8(label), text);
+        !refused.empty()) {
+        dialogs.error(refused);
+        syncValues();
+        return;
+    }
+    auto command = std::make_unique<PropertyCommand>(m_adapter, m_shown, utf8(label), text);
+    // Tried first: a change that cuts nodes off the flow asks before it is made.
+    command->redo();
+    command->undo();
+    const auto [branches, nodes] =
+        PropertyEdits::orphanedBy(m_adapter.doc(), command->removedBranches());
+    if (branches > 0 && dialogs.ask(Msg::fillIn(Msg::BranchesWillBeRemoved,
+                                                {std::to_string(branches), std::to_string(nodes)}),
+                                    Question::YesNo) != Answer::Yes) {
+        syncValues();
+        return;
+    }
+    m_adapter.undoStack()->push(command.release());
     // A refused rename, the password's mask: the rows show what the node holds.
     syncValues();
 }

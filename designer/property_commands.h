@@ -26,6 +26,8 @@ public:
     int id() const override;
     bool mergeWith(const QUndoCommand *other) override;
     NodeId node() const { return m_node; }
+    // The branch children the last redo removed, as they stood.
+    const std::vector<CVocaraDoc::NodeSnapshot> &removedBranches() const { return m_removed; }
 
 private:
     struct State

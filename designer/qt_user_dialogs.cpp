@@ -22,6 +22,13 @@ void QtUserDialogs::error(std::string_view text)
     QMessageBox::critical(m_parent, qt(Ui::AppName), qt(text));
 }
 
+void QtUserDialogs::errorWithDetail(std::string_view text, std::string_view detail)
+{
+    QMessageBox box(QMessageBox::Critical, qt(Ui::AppName), qt(text), QMessageBox::Ok, m_parent);
+    box.setInformativeText(qt(detail));
+    box.exec();
+}
+
 Answer QtUserDialogs::ask(std::string_view question, Question buttons)
 {
     const QMessageBox::StandardButtons offered =

@@ -19,6 +19,7 @@ public:
     void inform(std::string_view text) override;
     void warn(std::string_view text) override;
     void error(std::string_view text) override;
+    void errorWithDetail(std::string_view text, std::string_view detail) override;
     Answer ask(std::string_view question, Question buttons) override;
 
 private:

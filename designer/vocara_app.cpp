@@ -255,7 +255,7 @@ int CVocaraApp::exportImage(const QString &output, const QString &flow)
     if (!opened)
         return 2;
     QString error;
-    if (!exportCanvasImage(doc, output, &error)) {
+    if (!exportCanvasImage(doc, output, &error, CanvasColors::fromSettings(settings.get()))) {
         std::fprintf(stderr, "vocara: %s\n", error.toLocal8Bit().constData());
         return 2;
     }

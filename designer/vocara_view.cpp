@@ -168,6 +168,24 @@ void CVocaraView::clearSelection()
         emit selectionChanged(NoNode);
 }
 
+void CVocaraView::clearAllSelection()
+{
+    m_marks.multiSelection.clear();
+    m_marks.selectedLink = {};
+    clearSelection();
+    viewport()->update();
+}
+
+void CVocaraView::selectAll()
+{
+    const CVocaraDoc &doc = m_adapter.doc();
+    m_marks.selectedLink = {};
+    m_marks.multiSelection = doc.nodesInGridOrder();
+    std::erase(m_marks.multiSelection, doc.startNode());
+    viewport()->update();
+    emit selectionChanged(m_marks.selected);
+}
+
 void CVocaraView::selectAndShow(NodeId id)
 {
     if (id == NoNode)
@@ -424,11 +442,8 @@ void CVocaraView::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_Escape:
-        clearSelection();
-        m_marks.multiSelection.clear();
-        m_marks.selectedLink = {};
+        clearAllSelection();
         setTool(Ui::ToolPointer);
-        viewport()->update();
         break;
     case Qt::Key_Tab:
         // With nothing selected, Tab starts the walk at the flow's top node.
@@ -529,9 +544,7 @@ void CVocaraView::showTooltip()
     if (text.empty())
         return;
     m_tooltip = qt(text);
-    const QColor background =
-        m_settings ? storedColor(m_settings->number(Setting::ToolTipColor)) : QColor(Qt::yellow);
-    m_tip->showText(m_tooltip, background, QCursor::pos() + QPoint(12, 18));
+    m_tip->showText(m_tooltip, tooltipColor(m_settings), QCursor::pos() + QPoint(12, 18));
 }
 
 void CVocaraView::hideTooltip()
@@ -576,7 +589,12 @@ void CVocaraView::highlightRunningNode(NodeId id, bool restart)
     if (restart)
         m_marks.simulatorPath.clear();
     m_marks.showSimulatorPath = true;
+    // The selection lets go, and the bars and menus hear of it.
+    const bool hadSelection = m_marks.selected != NoNode || !m_marks.multiSelection.empty();
     m_marks.selected = NoNode;
+    m_marks.multiSelection.clear();
+    if (hadSelection)
+        emit selectionChanged(NoNode);
     if (m_adapter.doc().exists(id))
         m_marks.simulatorPath.push_back(id);
     scrollNodeIntoView(id);

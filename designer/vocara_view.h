@@ -31,6 +31,10 @@ public:
     const std::vector<NodeId> &simulatorPath() const { return m_marks.simulatorPath; }
     void selectNode(NodeId id);
     void clearSelection();
+    // Nothing selected at all: no node, no group, no link (Esc, Copy).
+    void clearAllSelection();
+    // Edit > Select All: every node but the start, as one group.
+    void selectAll();
 
     // The tool of the next click: a node kind, the sample tool or the pointer.
     int tool() const { return m_tool; }

@@ -13,8 +13,6 @@
 
 namespace vocara {
 
-namespace {
-
 bool hasParentlessNodes(const CVocaraDoc &doc)
 {
     for (NodeId id : doc.nodesInGridOrder())
@@ -22,8 +20,6 @@ bool hasParentlessNodes(const CVocaraDoc &doc)
             return true;
     return false;
 }
-
-} // namespace
 
 std::vector<std::string> referencedFiles(const CVocaraDoc &doc)
 {
@@ -65,7 +61,7 @@ std::vector<std::string> referencedFiles(const CVocaraDoc &doc)
 }
 
 bool exportArchive(CVocaraDoc &doc, std::string archive, const WaveConverter &convert,
-                   std::string *why)
+                   std::string *why, const ArchiveProgress &progress)
 {
     UserDialogs &dialogs = doc.dialogs();
     if (hasParentlessNodes(doc)) {
@@ -96,7 +92,12 @@ bool exportArchive(CVocaraDoc &doc, std::string archive, const WaveConverter &co
     std::vector<std::filesystem::path> files;
     std::string error;
     bool ok = !converted.path().empty();
-    for (const std::string &file : list) {
+    for (size_t done = 0; done < list.size(); ++done) {
+        const std::string &file = list[done];
+        if (ok && progress && !progress(done, list.size() + 1)) {
+            ok = false;
+            error = "Cancelled";
+        }
         if (!ok)
             break;
         if (endsWithIgnoringCase(file, "wav")) {
@@ -114,11 +115,13 @@ bool exportArchive(CVocaraDoc &doc, std::string archive, const WaveConverter &co
         }
     }
     files.push_back(autosave);
+    if (ok && progress)
+        progress(list.size(), list.size() + 1);
     ok = ok && writeZip(archive, files, error);
     std::error_code ignored;
     std::filesystem::remove(autosave, ignored);
     if (!ok) {
-        dialogs.error(Msg::ExportFailed);
+        dialogs.errorWithDetail(Msg::ExportFailed, error);
         if (why)
             *why = error;
         return false;
@@ -134,7 +137,8 @@ bool importArchive(CVocaraDoc &doc, const std::filesystem::path &archive,
     const std::filesystem::path flow = folder / std::string(FlowFiles::FlowAutosave);
     const std::filesystem::path context = folder / std::string(FlowFiles::ContextAutosave);
     if (!extractZip(archive, folder, placed, error)) {
-        doc.dialogs().error(Msg::fillIn(Msg::CantOpenImported, {context.string()}));
+        doc.dialogs().errorWithDetail(Msg::fillIn(Msg::CantOpenImported, {context.string()}),
+                                      error);
         if (why)
             *why = error;
         return false;

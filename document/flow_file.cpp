@@ -14,7 +14,9 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace vocara {
@@ -24,6 +26,39 @@ namespace {
 int floorDiv(int value, int divisor)
 {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The XML reader says where it stopped as a byte offset; a user looks for a line and column.
+std::string placeOfError(const std::filesystem::path &file, const std::string &error)
+{
+    constexpr std::string_view Marker = " at offset ";
+    const size_t at = error.rfind(Marker);
+    if (at == std::string::npos)
+        return error;
+    const unsigned long long offset =
+        std::strtoull(error.c_str() + at + Marker.size(), nullptr, 10);
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(file.c_str(), "rb"),
+                                                        &std::fclose);
+    if (!in)
+        return error;
+    unsigned long long line = 1;
+    unsigned long long column = 1;
+    unsigned long long read = 0;
+    int c = 0;
+    while (read < offset && (c = std::fgetc(in.get())) != EOF) {
+        ++read;
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    // Markup the file ends inside of: it was cut short.
+    const bool truncated = error.starts_with("unterminated");
+    std::string text = error.substr(0, at) + " at line " + std::to_string(line) + ", column " +
+                       std::to_string(column);
+    return truncated ? "truncated: " + text : text;
 }
 
 } // namespace
@@ -76,9 +111,18 @@ bool CVocaraDoc::open(const std::string &path, DocumentMode layout)
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(source.c_str(), "rb"),
                                                           &std::fclose);
     FlowFileCheck check;
-    if (!file || !parseXmlFile(file.get(), check) || !check.isFlow() ||
-        std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        m_dialogs.error(Msg::InvalidFlowFile);
+    std::string why;
+    if (!file) {
+        why = std::strerror(errno);
+    } else if (!parseXmlFile(file.get(), check, &why)) {
+        why = placeOfError(source, why);
+    } else if (!check.isFlow()) {
+        why = check.problem();
+    } else if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        m_dialogs.errorWithDetail(Msg::InvalidFlowFile, why);
         return false;
     }
     bool converting = false;
@@ -220,6 +264,43 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
     if (m_mode == DocumentMode::Asterisk)
         m_exporter->afterSave(*this, target, isAutosave);
     return true;
+}
+
+bool CVocaraDoc::saveAs(const std::string &path)
+{
+    const DocumentMode wanted = modeForPath(path);
+    if (wanted == DocumentMode::None || wanted == m_mode || m_mode == DocumentMode::None)
+        return save(path);
+    if (wanted == DocumentMode::Flow) {
+        // Written before the mode changes, so the file keeps the dialplan's own properties.
+        if (!validateFlow(true))
+            return false;
+        if (!writeFlow(path, preparedFlowText()))
+            return false;
+        setMode(DocumentMode::Flow);
+        m_path = path;
+        m_title = titleForPath(path);
+        removeAutosave(FlowFiles::FlowAutosave);
+        setModified(false);
+        return true;
+    }
+    // The asterisk layout holds every property of the flow layout: going back loses nothing.
+    const DocumentMode before = m_mode;
+    const VariableList variables = m_variables;
+    const bool wasModified = m_modified;
+    setMode(DocumentMode::Asterisk);
+    VariableList converted = m_variables;
+    for (const auto &variable : BuiltInVariable::All) {
+        if (variable.asteriskOnly && converted.indexOfIgnoringCase(variable.name) < 0)
+            converted.addOrUpdate(variable.name, variable.defaultValue, variable.description);
+    }
+    setVariables(std::move(converted));
+    if (save(path))
+        return true;
+    setMode(before);
+    setVariables(variables);
+    setModified(wasModified);
+    return false;
 }
 
 std::string CVocaraDoc::preparedFlowText()

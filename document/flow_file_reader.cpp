@@ -7,6 +7,21 @@
 
 namespace vocara {
 
+std::string FlowFileCheck::problem() const
+{
+    if (m_tooLarge)
+        return "it holds more elements than a flow may have";
+    if (m_elements == 0)
+        return "it holds no XML element";
+    if (!m_rootIsFlow)
+        return std::string("not a flow file: its root element is not ") + FlowXml::Root;
+    if (!m_startSeen)
+        return "not a flow file: it has no start node";
+    if (!m_inGrid)
+        return "a node lies outside the grid";
+    return {};
+}
+
 void FlowFileCheck::startElement(std::string_view name, XmlAttributes attributes)
 {
     ++m_depth;

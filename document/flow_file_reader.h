@@ -32,6 +32,8 @@ public:
     // The start node's version attribute, or nothing.
     bool hasVersion() const { return m_hasVersion; }
     const std::string &version() const { return m_version; }
+    // Why a well-formed file is not a flow, for the user; empty when it is one.
+    std::string problem() const;
 
 private:
     int m_depth = 0;

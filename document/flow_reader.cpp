@@ -45,10 +45,13 @@ void FlowReader::readVariables(const tinyxml2::XMLElement *section)
 {
     if (!section)
         return;
+    // Names that differ only in letter case stay two variables: neither default is lost.
+    VariableList variables = m_doc.variables();
     for (const tinyxml2::XMLElement *var = section->FirstChildElement(FlowXml::Var); var;
          var = var->NextSiblingElement(FlowXml::Var))
-        m_doc.addOrUpdateVariable(attribute(var, "name"), attribute(var, "default"),
-                                  attribute(var, "desc"));
+        variables.addOrUpdateExactly(attribute(var, "name"), attribute(var, "default"),
+                                     attribute(var, "desc"));
+    m_doc.setVariables(std::move(variables));
 }
 
 void FlowReader::readSettings(const tinyxml2::XMLElement *section)

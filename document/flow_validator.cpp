@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace vocara {
 
@@ -384,6 +385,16 @@ ValidationReport validateNodes(const CVocaraDoc &doc)
         }
         validateNode(doc, *doc.node(order[i]), report);
     }
+    // The dialplan and the simulator would take two such variables for one.
+    std::unordered_map<std::string, const Variable *> byFolded;
+    for (const Variable &variable : doc.variables().items()) {
+        const auto [first, added] = byFolded.emplace(lowerCase(variable.name), &variable);
+        if (!added && first->second->name != variable.name) {
+            report.lines.push_back(
+                Msg::fillIn(Msg::VariablesDifferInCase, {first->second->name, variable.name}));
+            report.nodes.push_back(NoNode);
+        }
+    }
     return report;
 }
 
@@ -399,7 +410,10 @@ bool CVocaraDoc::validateFlow(bool askToForce)
     notify([](DocumentObserver &o) { o.validated(); });
     if (m_errorLines.empty() || !askToForce)
         return true;
-    return m_dialogs.ask(Msg::ForceSaveQuestion, Question::YesNo) != Answer::No;
+    // How many, before the question: View > Validation lists them.
+    return m_dialogs.ask(Msg::fillIn(Msg::ErrorsFound, {std::to_string(m_errorLines.size())}) +
+                             "\n\n" + std::string(Msg::ForceSaveQuestion),
+                         Question::YesNo) != Answer::No;
 }
 
 } // namespace vocara

@@ -44,6 +44,11 @@ inline constexpr std::string_view SettingsNotSaved =
 
 inline constexpr std::string_view NoQflStructure = "This File not include QFL structure";
 inline constexpr std::string_view InvalidFlowFile = "Invalid QEN IVR File";
+// Property values the grid does not take, and a change that would cut off part of a menu.
+inline constexpr std::string_view NotAKeyList =
+    "Allowed Keys can only hold the keys 0 to 9, * and #: the value was not changed.";
+inline constexpr std::string_view BranchesWillBeRemoved =
+    "%s branches and the %s nodes under them will be removed. Change the value?";
 inline constexpr std::string_view OldVersionQuestion =
     "The File Created by old version (Do you convert it to current version)";
 inline constexpr std::string_view InvalidCrossLink = "Invalid Node <BranchTo> Command Parameter";
@@ -60,6 +65,8 @@ inline constexpr std::string_view NoDialplanExporter =
 inline constexpr std::string_view NoErrors = "No Errors!";
 inline constexpr std::string_view ErrorsFound = "%d Error(s) have been found";
 
+inline constexpr std::string_view VariablesDifferInCase =
+    "Variables %s and %s differ only in letter case: rename one of them";
 inline constexpr std::string_view ForceSaveQuestion =
     "This Operation contains errors, would you like to force the save ?\n\nNote: if you force "
     "the save, the IVR server will not use this operation file.";

@@ -1,5 +1,7 @@
 #include "document/property_edits.h"
 
+#include "document/messages.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -303,6 +305,47 @@ std::vector<Row> rowsFor(const CVocaraDoc &doc, NodeId id)
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string_view refusal(const CVocaraDoc &doc, NodeId id, std::string_view label,
+                         std::string_view text)
+{
+    const NodeData *node = doc.node(id);
+    if (!node || node->kind != Kind::UserInput)
+        return {};
+    const KindDescriptor *kind = doc.catalogue().descriptor(node->kind);
+    if (!kind || kind->properties.size() <= size_t(UserInputProperty::AllowedKeys) ||
+        kind->properties[size_t(UserInputProperty::AllowedKeys)].label != label)
+        return {};
+    // Anything but keys would take every key branch away.
+    const std::string keys = resolveVariable(doc, text);
+    const bool onlyKeys =
+        std::all_of(keys.begin(), keys.end(), [](char key) { return digitBranchOf(key) >= 0; });
+    return onlyKeys ? std::string_view() : Msg::NotAKeyList;
+}
+
+std::pair<int, int> orphanedBy(const CVocaraDoc &doc,
+                               const std::vector<CVocaraDoc::NodeSnapshot> &removedBranches)
+{
+    std::vector<NodeId> below;
+    std::vector<NodeId> seen;
+    int branches = 0;
+    for (const CVocaraDoc::NodeSnapshot &removed : removedBranches) {
+        if (removed.data.children.empty())
+            continue;
+        ++branches;
+        below.insert(below.end(), removed.data.children.begin(), removed.data.children.end());
+    }
+    while (!below.empty()) {
+        const NodeId id = below.back();
+        below.pop_back();
+        const NodeData *node = doc.node(id);
+        if (!node || std::find(seen.begin(), seen.end(), id) != seen.end())
+            continue;
+        seen.push_back(id);
+        below.insert(below.end(), node->children.begin(), node->children.end());
+    }
+    return {branches, int(seen.size())};
 }
 
 Change apply(CVocaraDoc &doc, NodeId id, std::string_view label, std::string_view text)

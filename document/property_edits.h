@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vocara::PropertyEdits {
@@ -66,5 +67,15 @@ struct Change
 // clear in its own slot behind a mask, the file access rule, the asterisk-mode return
 // language, and the user input node's branches brought in line with its properties.
 Change apply(CVocaraDoc &doc, NodeId id, std::string_view label, std::string_view text);
+
+// Why a value is not taken, before it is applied (empty when it is): a user input node's
+// "Allowed Keys" holds only the keys 0 to 9, * and # (a variable's default, too).
+std::string_view refusal(const CVocaraDoc &doc, NodeId id, std::string_view label,
+                         std::string_view text);
+
+// How many of the branches a change removed (Change::removed) had nodes under them, and how many
+// nodes those are (each once), read from the flow with the branches in place again.
+std::pair<int, int> orphanedBy(const CVocaraDoc &doc,
+                               const std::vector<CVocaraDoc::NodeSnapshot> &removedBranches);
 
 } // namespace vocara::PropertyEdits

@@ -6,10 +6,10 @@ RecordingDialogs::RecordingDialogs(Answer fallback)
     : m_fallback(fallback)
 {}
 
-void RecordingDialogs::record(Type type, std::string_view text)
+void RecordingDialogs::record(Type type, std::string_view text, std::string_view detail)
 {
     std::lock_guard lock(m_mutex);
-    m_entries.push_back({type, std::string(text)});
+    m_entries.push_back({type, std::string(text), std::string(detail)});
 }
 
 void RecordingDialogs::inform(std::string_view text)
@@ -27,10 +27,15 @@ void RecordingDialogs::error(std::string_view text)
     record(Type::Error, text);
 }
 
+void RecordingDialogs::errorWithDetail(std::string_view text, std::string_view detail)
+{
+    record(Type::Error, text, detail);
+}
+
 Answer RecordingDialogs::ask(std::string_view question, Question buttons)
 {
     std::lock_guard lock(m_mutex);
-    m_entries.push_back({Type::Ask, std::string(question)});
+    m_entries.push_back({Type::Ask, std::string(question), {}});
     Answer answer = m_fallback;
     if (!m_answers.empty()) {
         answer = m_answers.front();

@@ -19,6 +19,7 @@ public:
     {
         Type type;
         std::string text;
+        std::string detail;
     };
 
     // Questions take the queued answers in order, then `fallback`.
@@ -27,6 +28,7 @@ public:
     void inform(std::string_view text) override;
     void warn(std::string_view text) override;
     void error(std::string_view text) override;
+    void errorWithDetail(std::string_view text, std::string_view detail) override;
     Answer ask(std::string_view question, Question buttons) override;
 
     void queueAnswer(Answer answer);
@@ -38,7 +40,7 @@ public:
     void clear();
 
 private:
-    void record(Type type, std::string_view text);
+    void record(Type type, std::string_view text, std::string_view detail = {});
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;

@@ -17,6 +17,13 @@ public:
     virtual void inform(std::string_view text) = 0;
     virtual void warn(std::string_view text) = 0;
     virtual void error(std::string_view text) = 0;
+    // An error with why it happened, for a user to find the fault (a line and column, a
+    // system's reason); shown as the message's detail where the front end has room for one.
+    virtual void errorWithDetail(std::string_view text, std::string_view detail)
+    {
+        (void)detail;
+        error(text);
+    }
     virtual Answer ask(std::string_view question, Question buttons) = 0;
 };
 

@@ -26,6 +26,19 @@ void VariableList::addOrUpdate(std::string_view name, std::string_view defaultVa
     m_items.push_back({std::string(name), std::string(defaultValue), std::string(description)});
 }
 
+void VariableList::addOrUpdateExactly(std::string_view name, std::string_view defaultValue,
+                                      std::string_view description)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(),
+                           [&](const Variable &v) { return v.name == name; });
+    if (it == m_items.end()) {
+        m_items.push_back({std::string(name), std::string(defaultValue), std::string(description)});
+        return;
+    }
+    it->defaultValue = defaultValue;
+    it->description = description;
+}
+
 bool VariableList::remove(std::string_view name)
 {
     auto it = std::find_if(m_items.begin(), m_items.end(),

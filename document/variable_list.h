@@ -29,6 +29,10 @@ public:
     // new default and description; any other name is appended.
     void addOrUpdate(std::string_view name, std::string_view defaultValue,
                      std::string_view description);
+    // The same, but only a variable of exactly that name is updated: what a flow file holds,
+    // where "lang" and "LANG" are two variables (and validation says they clash).
+    void addOrUpdateExactly(std::string_view name, std::string_view defaultValue,
+                            std::string_view description);
     // Removes the first variable named exactly `name`; false when there is none.
     bool remove(std::string_view name);
     void clear() { m_items.clear(); }

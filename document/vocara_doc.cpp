@@ -127,18 +127,13 @@ bool CVocaraDoc::newDocument()
 {
     if (refuseWhileSimulating())
         return false;
-    setMode(DocumentMode::None);
-    if (!m_firstNewDocumentDone) {
-        // The document of start-up: drawable, but in neither mode until File New or Open.
-        m_firstNewDocumentDone = true;
-    } else {
-        if (!m_defaultTreePath.empty() && !m_defaultTreeOpened && open(m_defaultTreePath)) {
-            m_defaultTreeOpened = true;
-            return true;
-        }
-        // Also when the default flow could not be opened: the user still gets a new flow.
-        setMode(DocumentMode::Asterisk);
+    // The document of start-up is a new one like any other, so that its work can be saved.
+    if (!m_defaultTreePath.empty() && !m_defaultTreeOpened && open(m_defaultTreePath)) {
+        m_defaultTreeOpened = true;
+        return true;
     }
+    // Also when the default flow could not be opened: the user still gets a new flow.
+    setMode(DocumentMode::Asterisk);
     resetContent();
     m_path.clear();
     m_title.clear();

@@ -89,10 +89,16 @@ public:
     void setMode(DocumentMode mode);
     const KindCatalogue &catalogue() const { return *m_catalogue; }
 
-    // File New. The first call of a run only empties the document; later ones open the
-    // default flow once, if the settings name one, or start an empty asterisk-mode flow.
+    // File New (and the document of start-up): the default flow, the first time in a run
+    // that the settings name one and it opens; otherwise an empty asterisk-mode flow.
     bool newDocument();
-    void setDefaultTreePath(std::string path) { m_defaultTreePath = std::move(path); }
+    // A path other than the one set before is opened by the next New.
+    void setDefaultTreePath(std::string path)
+    {
+        if (path != m_defaultTreePath)
+            m_defaultTreeOpened = false;
+        m_defaultTreePath = std::move(path);
+    }
 
     // Files. Open and save say what went wrong through the dialogs.
     bool open(const std::string &path);
@@ -105,6 +111,11 @@ public:
     // Writes the flow (validating first) to `path`, or in asterisk mode the dialplan next to
     // it. An autosave leaves the document's own path and modified flag alone.
     bool save(const std::string &path, bool isAutosave = false);
+    // Save As: the file's type decides. A flow saved as a dialplan becomes an asterisk-mode
+    // document (its properties kept, the dialplan's built-in variables added); a dialplan's
+    // flow saved as a flow file is written with every property it holds and becomes a flow.
+    // A save that fails or is cancelled leaves the document as it was.
+    bool saveAs(const std::string &path);
     // The copy kept when the designer closes: autosave.qfl or autosave.conf in the default
     // save folder, written with no question, no message and no server step.
     bool saveExitCopy();
@@ -290,7 +301,6 @@ private:
     DocumentMode m_mode = DocumentMode::None;
     bool m_modified = false;
     bool m_simulatorRunning = false;
-    bool m_firstNewDocumentDone = false;
     bool m_defaultTreeOpened = false;
     std::string m_defaultTreePath;
     std::string m_path;

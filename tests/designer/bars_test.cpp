@@ -183,6 +183,56 @@ TEST_F(Bars, UserInputBranchesFollowTheCheckBoxesAndKeys)
     EXPECT_EQ(flowText(), saved);
 }
 
+TEST_F(Bars, AllowedKeysRefusesTextAndAsksBeforeCuttingAMenuOff)
+{
+    adapter->newDocument();
+    auto *add =
+        new AddNodeCommand(*adapter, {2, 0}, Kind::UserInput, {true, true, true, {1, 2}, false});
+    stack().push(add);
+    const NodeId input = add->node();
+    const NodeId one = doc().node(input)->children[0];
+    // Something to lose under the "1" branch: a chain of two.
+    stack().push(new AddNodeCommand(*adapter, {4, 0}, Kind::Wait));
+    stack().push(new AddNodeCommand(*adapter, {5, 0}, Kind::Hang));
+    adapter->mutableDoc().linkUnchecked(one, at({4, 0}));
+    adapter->mutableDoc().linkUnchecked(at({4, 0}), at({5, 0}));
+    view().selectNode(input);
+    const std::string before = flowText();
+    const int steps = stack().count();
+    dialogs.clear();
+
+    // Not a key list: refused with a reason, the value and the menu stay.
+    type("Allowed Keys", "xyz");
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Allowed Keys can only hold the keys 0 "
+                                                        "to 9, * and #: the value was not "
+                                                        "changed."});
+    EXPECT_EQ(shown("Allowed Keys").toString(), QStringLiteral("12"));
+    EXPECT_EQ(stack().count(), steps);
+    EXPECT_EQ(flowText(), before);
+
+    // A change that takes the 1 branch with two nodes under it asks; No keeps everything.
+    dialogs.clear();
+    dialogs.queueAnswer(Answer::No);
+    type("Allowed Keys", "2");
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"1 branches and the 2 nodes under them "
+                                                        "will be removed. Change the value?"});
+    EXPECT_EQ(shown("Allowed Keys").toString(), QStringLiteral("12"));
+    EXPECT_EQ(stack().count(), steps);
+    EXPECT_EQ(flowText(), before);
+    // Yes makes it, as one undo step.
+    dialogs.queueAnswer(Answer::Yes);
+    type("Allowed Keys", "2");
+    EXPECT_FALSE(doc().exists(one));
+    EXPECT_EQ(stack().count(), steps + 1);
+    stack().undo();
+    EXPECT_EQ(flowText(), before);
+    // A change that removes only empty branches asks nothing.
+    dialogs.clear();
+    type("Allowed Keys", "1");
+    EXPECT_TRUE(dialogs.texts().empty());
+    EXPECT_TRUE(doc().exists(one));
+}
+
 TEST_F(Bars, ADatabasePasswordShowsItsMask)
 {
     adapter->newDocument();

@@ -1,6 +1,7 @@
 // The canvas with real mouse, key, wheel and drop events.
 #include "designer/canvas_painter.h"
 #include "designer/node_tooltip.h"
+#include "designer/properties_bar.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QHelpEvent>
@@ -148,8 +149,9 @@ TEST_F(Canvas, TheTooltipWindowShowsWhileThePointerRestsOnANode)
     // The tooltip colour fills it inside a black frame.
     const QImage picture = window->grab().toImage();
     EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
-    EXPECT_EQ(picture.pixelColor(2, 2),
-              storedColor(settings->number(vocara::Setting::ToolTipColor)));
+    // The stored default, 176236249, has a stray high byte: the pale yellow it stands for.
+    EXPECT_EQ(settings->number(Setting::ToolTipColor), 176236249);
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(249, 236, 176));
     // Out of the box it goes; a node with no tooltip text shows nothing.
     EXPECT_EQ(rest(view().viewportPoint({2, 2})), QString());
     EXPECT_FALSE(window->isVisible());
@@ -196,6 +198,20 @@ TEST_F(Canvas, TheSimulatorPathScrollsTheRunningNodeIntoView)
     view().highlightRunningNode(at({2, 0}), false);
     EXPECT_EQ(view().simulatorPath(), (std::vector<NodeId>{at({1, 0}), at({2, 0})}));
     EXPECT_EQ(view().selectedNode(), NoNode);
+    // The bars and menus let go of the node the user had selected.
+    EXPECT_EQ(frame->propertiesBar()->shownNode(), NoNode);
+    EXPECT_FALSE(frame->action("&Delete")->isEnabled());
+    // Only the running node wears the simulator's colour; the one run before is unselected
+    // and the link between them is drawn in the path's colour.
+    settings->setNumber(Setting::SimulatorNodeColorSel, 0xff0000); // blue
+    settings->setNumber(Setting::SimulatorPathColorSel, 0x0000ff); // red
+    const QImage picture = canvas()->grab().toImage();
+    auto frameAt = [&](Cell cell) {
+        return picture.pixelColor(cellCentre(cell) + QPoint(-17, 0));
+    };
+    EXPECT_EQ(frameAt({2, 0}), QColor(0, 0, 255));
+    EXPECT_EQ(frameAt({1, 0}), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(cellCentre({1, 0}) + QPoint(0, 23)), QColor(255, 0, 0));
     // Row 30 is far below: the view goes down a page at a time until it shows.
     view().highlightRunningNode(at({30, 0}), false);
     const QPoint bottom = view().viewportPoint({43, 30 * CellSize + 43});

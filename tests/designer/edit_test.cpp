@@ -3,16 +3,19 @@
 #include "designer/edit_commands.h"
 #include "designer/property_commands.h"
 #include "designer/user_input_dialog.h"
+#include "designer/variables_bar.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <random>
@@ -305,6 +308,45 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
         stack().setIndex(count);
         ASSERT_EQ(flowText(), edited) << "after " << edit + 1 << " edits";
     }
+}
+
+TEST_F(Editing, SelectAllCopyAndDelFromAnywhereInTheWindow)
+{
+    QGuiApplication::clipboard()->clear();
+    adapter->setCopyList({});
+    QApplication::setActiveWindow(frame.get());
+    EXPECT_FALSE(frame->action("&Paste")->isEnabled());
+
+    // Ctrl+A: every node but the start, as one group.
+    QApplication::setActiveWindow(frame.get());
+    view().setFocus();
+    QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view().multiSelection().size(), doc().nodeCount() - 1);
+    EXPECT_TRUE(frame->action("&Delete")->isEnabled());
+
+    // Copy lets go of the group: a Del right after it deletes nothing.
+    const size_t count = doc().nodeCount();
+    QTest::keyClick(frame.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(view().multiSelection().empty());
+    EXPECT_TRUE(frame->action("&Paste")->isEnabled());
+    QTest::keyClick(frame.get(), Qt::Key_Delete);
+    EXPECT_EQ(doc().nodeCount(), count);
+
+    // Del is Edit > Delete's key, wherever the focus is in the window.
+    click(cellCentre({1, 0}));
+    frame->variablesBar()->list()->setFocus();
+    QTest::keyClick(frame->variablesBar()->list(), Qt::Key_Delete);
+    EXPECT_EQ(doc().nodeCount(), count - 1);
+    EXPECT_EQ(frame->action("&Delete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    // A text field keeps its own Del.
+    click(cellCentre({2, 0}));
+    QLineEdit *name = frame->variablesBar()->nameField();
+    name->setText(QStringLiteral("ab"));
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(name->text(), QStringLiteral("b"));
+    EXPECT_EQ(doc().nodeCount(), count - 1);
 }
 
 TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)

@@ -32,6 +32,23 @@ QString path(const TempFolder &temp, const std::string &name)
 
 } // namespace
 
+TEST_F(Export, ThePngTakesTheUsersColoursAsTheScreenDoes)
+{
+    settings->setNumber(Setting::NodeColorNotSel, 0x00ff00); // green frames
+    settings->setNumber(Setting::LineColorNotSel, 0xff0000); // blue links
+    view().clearSelection();
+    view().horizontalScrollBar()->setValue(0);
+    view().verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(frame->exportImage(path(temp, "custom.png")));
+    const QImage image = QImage(path(temp, "custom.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage screen = canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect shared = QRect(QPoint(0, 0), screen.size() - QSize(0, 1)).intersected(image.rect());
+    EXPECT_EQ(image.copy(shared), screen.copy(shared));
+    // The start node's frame and the link below it, in those colours.
+    EXPECT_EQ(image.pixelColor(5 + 2, 5 + 20), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(5 + 19, 50 + 1), QColor(0, 0, 255));
+}
+
 TEST_F(Export, ThePngIsTheWholeCanvasAsTheScreenDrawsIt)
 {
     ASSERT_TRUE(frame->exportImage(path(temp, "flow.png")));

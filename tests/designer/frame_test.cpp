@@ -1,8 +1,12 @@
 // The main window: commands, tools per mode, toolbars, docks, autosave, files.
+#include "designer/designer_dialogs.h"
+#include "designer/property_commands.h"
 #include "designer/variables_bar.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -38,18 +42,12 @@ TEST_F(Frame, MenusCarryTheirTextsAndNoCommandIsADeadClick)
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "Settings", "&Help"}));
     EXPECT_EQ(frame->action("&Open...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(frame->action("&Validation")->shortcut(), QKeySequence(Qt::Key_F7));
-    // Commands whose part is still to come are there, greyed.
+    // Every command does something: none is a greyed placeholder.
     QList<QAction *> commands;
     for (QAction *menu : frame->menuBar()->actions())
         collect(menu->menu(), commands);
-    int waiting = 0;
-    for (QAction *command : commands) {
-        if (command->property("later").toBool()) {
-            EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
-            ++waiting;
-        }
-    }
-    EXPECT_GT(waiting, 0);
+    for (QAction *command : commands)
+        EXPECT_FALSE(command->property("later").toBool()) << command->text().toStdString();
     EXPECT_GT(commands.size(), 60);
 }
 
@@ -144,7 +142,7 @@ TEST_F(Frame, FilesOpenSaveAndComeBackThroughRecentFiles)
     frame->setFileChooser(
         [&](CMainFrame::FileChoice choice, const QString &, const QString &filter) {
             EXPECT_EQ(choice, CMainFrame::FileChoice::SaveAs);
-            EXPECT_EQ(filter, QStringLiteral("QEN Files (*.qfl)"));
+            EXPECT_EQ(filter, QStringLiteral("QEN Files (*.qfl);;Asterisk Files (*.conf)"));
             return saved;
         });
     ASSERT_TRUE(frame->fileSaveAs());
@@ -180,6 +178,27 @@ TEST_F(Frame, ValidationCountsInTheStatusBarAndAsteriskSettingsNeedTheMode)
     // Help names the guide it cannot find.
     frame->action("Contains")->trigger();
     EXPECT_EQ(dialogs.texts().back(), "The specified file was not found.");
+}
+
+TEST_F(Frame, TheValidationWindowStaysInsideTheWindowAndFollowsTheFlow)
+{
+    makeFrame();
+    openFlow(MenuFlow);
+    adapter->undoStack()->push(
+        new PropertyCommand(*adapter, doc().nodeAt({30, 0}), "Node Name", "")); // an error
+    frame->action("&Validation")->trigger();
+    ValidationWindow &window = frame->validationWindow();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.list()->count(), 1);
+    EXPECT_TRUE(frame->geometry().contains(window.geometry()));
+    // An undo while it is open: it lists what the flow has now.
+    adapter->undoStack()->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.list()->count(), 0);
+    EXPECT_EQ(window.status()->text(), QStringLiteral("No Errors!"));
+    adapter->undoStack()->redo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.list()->count(), 1);
 }
 
 TEST_F(Frame, ExitAsksAboutAChangedFlowAndPanesTakeTurnsWithF6)

@@ -227,7 +227,7 @@ TEST_F(FlowFile, EverythingSurvivesSaveOpenSave)
     EXPECT_EQ(reopened.nodeValue(reopened.nodeAt(doc.node(actions.front())->cell), "Tooltip"),
               "kind 0 & <more>");
     for (const std::string &text : dialogs.texts())
-        EXPECT_EQ(text, Msg::ForceSaveQuestion); // nothing but the question about errors
+        EXPECT_TRUE(text.ends_with(Msg::ForceSaveQuestion)); // only the question about errors
 }
 
 TEST_F(FlowFile, CrossLinksWrittenOnceAndRestored)
@@ -349,16 +349,26 @@ TEST_F(FlowFile, AsteriskFlowUnderAFlowNameSwitchesModeWithValuesInPlace)
 TEST_F(FlowFile, AFailedOpenLeavesTheCurrentFlowAlone)
 {
     const NodeId kept = doc.createNode({2, 2}, Kind::Hang);
-    const std::vector<std::pair<std::string, std::string>> bad = {
-        {"empty.qfl", ""},
-        {"junk.qfl", "junk"},
-        {"declaration.qfl", R"(<?xml version="1.0" ?>)"},
-        {"other.qfl", R"(<Flow><Start/></Flow>)"},
-        {"nostart.qfl", R"(<QenIvr><Orphans/></QenIvr>)"},
-        {"unclosed.qfl", R"(<QenIvr><Start version="3"><Hang></Start></QenIvr>)"},
-        {"plain.conf", "[main]\nexten => s,1,Hangup()\n"},
+    // Each refusal says why, for the user to find the fault.
+    struct Bad
+    {
+        std::string name;
+        std::string text;
+        std::string detail;
     };
-    for (const auto &[name, text] : bad) {
+    const std::vector<Bad> bad = {
+        {"empty.qfl", "", "it holds no XML element"},
+        {"junk.qfl", "junk", "text outside the root element at line 1"},
+        {"declaration.qfl", R"(<?xml version="1.0" ?>)", "it holds no XML element"},
+        {"other.qfl", R"(<Flow><Start/></Flow>)",
+         "not a flow file: its root element is not QenIvr"},
+        {"nostart.qfl", R"(<QenIvr><Orphans/></QenIvr>)", "not a flow file: it has no start node"},
+        {"unclosed.qfl", "<QenIvr>\n  <Start version=\"3\"><Hang></Start></QenIvr>",
+         "at line 2, column"},
+        {"cut.qfl", "<QenIvr>\n<Start version=\"3\">\n<Hang name=\"a\" X=\"1", "truncated: "},
+        {"plain.conf", "[main]\nexten => s,1,Hangup()\n", ""},
+    };
+    for (const auto &[name, text, detail] : bad) {
         SCOPED_TRACE(name);
         writeText(temp / name, text);
         dialogs.clear();
@@ -366,12 +376,15 @@ TEST_F(FlowFile, AFailedOpenLeavesTheCurrentFlowAlone)
         ASSERT_EQ(dialogs.texts().size(), 1u);
         EXPECT_EQ(dialogs.texts()[0],
                   name.ends_with(".conf") ? Msg::NoQflStructure : Msg::InvalidFlowFile);
+        EXPECT_NE(dialogs.entries()[0].detail.find(detail), std::string::npos)
+            << dialogs.entries()[0].detail;
         EXPECT_TRUE(doc.exists(kept));
         EXPECT_TRUE(doc.isFlowMode());
     }
     dialogs.clear();
     EXPECT_FALSE(doc.open(file("missing.qfl")));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(Msg::InvalidFlowFile)});
+    EXPECT_EQ(dialogs.entries()[0].detail, "No such file or directory");
     doc.setSimulatorRunning(true);
     EXPECT_FALSE(doc.open(file("x.qfl")));
     EXPECT_EQ(dialogs.texts().back(), Msg::CloseSimulationWindow);
@@ -595,4 +608,26 @@ TEST_F(FlowFile, ScriptsInsertUnlinkedWithDefaultNamesAndShiftedLinks)
     const size_t before = doc.nodeCount();
     EXPECT_TRUE(doc.insertScript(file("empty.qsc"), 0, 0));
     EXPECT_EQ(doc.nodeCount(), before);
+}
+
+TEST_F(FlowFile, VariablesThatDifferInCaseStayTwoAndAreReported)
+{
+    const std::string flow =
+        Header + R"(<Hang name="h" X="1" Y="0"/></Start><Orphans/><Variables>)" +
+        R"(<Var name="lang" default="Farsi" desc=""/><Var name="LANG" default="English" )" +
+        R"(desc="another"/></Variables><Settings/><Files/></QenIvr>)";
+    auto loaded = load("case.qfl", flow);
+    const VariableList &variables = loaded->variables();
+    ASSERT_GE(variables.indexOfIgnoringCase("lang"), 0);
+    const Variable &lang = variables.at(size_t(variables.indexOfIgnoringCase("lang")));
+    EXPECT_EQ(lang.name, "lang");
+    EXPECT_EQ(lang.defaultValue, "Farsi"); // not replaced by LANG's
+    const auto upper = std::find_if(variables.items().begin(), variables.items().end(),
+                                    [](const Variable &v) { return v.name == "LANG"; });
+    ASSERT_NE(upper, variables.items().end());
+    EXPECT_EQ(upper->defaultValue, "English");
+    loaded->validateFlow(false);
+    ASSERT_EQ(loaded->errorLines().size(), 1u);
+    EXPECT_EQ(loaded->errorLines()[0],
+              "Variables lang and LANG differ only in letter case: rename one of them");
 }

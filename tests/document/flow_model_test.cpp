@@ -470,8 +470,7 @@ TEST(NewDocument, ModesAndBuiltInVariablesThroughARun)
         return result;
     };
 
-    // Start-up: neither mode, the flow catalogue, no asterisk-only variables.
-    ASSERT_TRUE(doc.newDocument());
+    // Before any document: neither mode, the flow catalogue, no asterisk-only variables.
     EXPECT_EQ(doc.mode(), DocumentMode::None);
     EXPECT_EQ(doc.catalogue().mode(), CatalogueMode::Flow);
     EXPECT_EQ(names(), (std::vector<std::string>{"lang", "strDate", "strTime", "nCallerId"}));
@@ -479,16 +478,19 @@ TEST(NewDocument, ModesAndBuiltInVariablesThroughARun)
     EXPECT_EQ(doc.variables().at(1).description,
               "Include The Date will be Generated in the IVR Player System");
 
-    doc.createNode({1, 1}, Kind::Wait);
-    ASSERT_TRUE(doc.newDocument());
-    EXPECT_EQ(doc.mode(), DocumentMode::Asterisk);
-    EXPECT_EQ(doc.catalogue().mode(), CatalogueMode::Asterisk);
-    EXPECT_EQ(doc.nodeCount(), 1u);
-    EXPECT_FALSE(doc.isModified());
-    EXPECT_EQ(names(), (std::vector<std::string>{"lang", "strDate", "strTime", "nCallerId",
-                                                 "RecordPath", "TTSPath"}));
-    EXPECT_EQ(doc.variables().at(4).defaultValue, "/home/RecordedFiles/");
-    EXPECT_EQ(doc.variables().at(5).description, "the path of the TTS Files");
+    // The document of start-up is a new one like every other: it can be saved.
+    for (int run = 0; run < 2; ++run) {
+        doc.createNode({1, 1}, Kind::Wait);
+        ASSERT_TRUE(doc.newDocument());
+        EXPECT_EQ(doc.mode(), DocumentMode::Asterisk);
+        EXPECT_EQ(doc.catalogue().mode(), CatalogueMode::Asterisk);
+        EXPECT_EQ(doc.nodeCount(), 1u);
+        EXPECT_FALSE(doc.isModified());
+        EXPECT_EQ(names(), (std::vector<std::string>{"lang", "strDate", "strTime", "nCallerId",
+                                                     "RecordPath", "TTSPath"}));
+        EXPECT_EQ(doc.variables().at(4).defaultValue, "/home/RecordedFiles/");
+        EXPECT_EQ(doc.variables().at(5).description, "the path of the TTS Files");
+    }
     EXPECT_TRUE(dialogs.texts().empty());
 }
 
@@ -500,9 +502,6 @@ TEST(NewDocument, DefaultFlowIsOpenedOncePerRun)
     doc.setUserFolder(temp.path());
     const std::string flow = (temp / "default.qfl").string();
     doc.setDefaultTreePath(flow);
-
-    doc.newDocument();
-    EXPECT_EQ(doc.mode(), DocumentMode::None); // never at start-up
 
     // A default flow that cannot be opened still leaves the user a new flow, and is tried
     // again next time.

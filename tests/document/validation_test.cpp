@@ -463,7 +463,20 @@ TEST(Validation, ForceSaveQuestionDecidesWhetherSavingGoesOn)
     flow.dialogs.queueAnswer(Answer::Yes);
     EXPECT_TRUE(flow.doc.validateFlow(true));
     EXPECT_TRUE(flow.doc.validateFlow(false));
+    // The question says how many errors there are.
     EXPECT_EQ(flow.dialogs.texts(),
-              std::vector<std::string>(2, std::string(Msg::ForceSaveQuestion)));
+              std::vector<std::string>(2, "1 Error(s) have been found\n\n" +
+                                              std::string(Msg::ForceSaveQuestion)));
     EXPECT_EQ(flow.doc.errorLines().size(), 1u); // cleared, not appended, each time
+
+    // Variables whose names differ only in letter case are two, and a clash to mend.
+    flow.doc.addOrUpdateVariable("lang", "Arabic", "");
+    VariableList variables = flow.doc.variables();
+    variables.addOrUpdateExactly("LANG", "English", "");
+    flow.doc.setVariables(variables);
+    flow.doc.validateFlow(false);
+    ASSERT_EQ(flow.doc.errorLines().size(), 2u);
+    EXPECT_EQ(flow.doc.errorLines()[1],
+              "Variables lang and LANG differ only in letter case: rename one of them");
+    EXPECT_EQ(flow.doc.errorNodes()[1], NoNode);
 }

@@ -1,0 +1,77 @@
+// File > Export and File > Import: the flow with its waves and files in one archive.
+#include "designer/designer_text.h"
+#include "designer/document_adapter.h"
+#include "designer/main_frame.h"
+#include "designer/qt_text.h"
+#include "document/archive_transfer.h"
+#include "document/messages.h"
+#include "document/user_dialogs.h"
+#include "simulator/wave_image.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QStatusBar>
+
+namespace vocara {
+
+bool CMainFrame::exportArchive()
+{
+    CVocaraDoc &doc = m_adapter.mutableDoc();
+    if (doc.refuseWhileSimulating())
+        return false;
+    // A flow that cannot be exported says so before anything is asked.
+    if (hasParentlessNodes(doc)) {
+        if (m_context.dialogs)
+            m_context.dialogs->error(Msg::OrphansRefuseExport);
+        return false;
+    }
+    const QString suggested = m_lastFolder.isEmpty() ? QString() : m_lastFolder;
+    const QString archive = chooseFile(FileChoice::ExportArchive, suggested, qt(Ui::ZipFilter));
+    if (archive.isEmpty())
+        return false;
+    m_lastFolder = QFileInfo(archive).absolutePath();
+    // Each wave goes as the IVR server plays it: 8 kHz mono A-law at twice the volume.
+    const WaveConverter convert = [](const std::filesystem::path &in,
+                                     const std::filesystem::path &out) {
+        return ConvertWave(in, out, 8000, 2.0, 1);
+    };
+    QProgressDialog progress(qt(Ui::ExportingArchive), qt(Ui::CancelButton), 0, 1, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const ArchiveProgress step = [&](size_t done, size_t total) {
+        progress.setMaximum(int(total));
+        progress.setValue(int(done));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const bool exported = vocara::exportArchive(doc, utf8(QFileInfo(archive).absoluteFilePath()),
+                                                convert, nullptr, step);
+    progress.reset();
+    if (exported)
+        statusBar()->showMessage(qt(Msg::fillIn(Ui::ArchiveWritten, {utf8(archive)})));
+    return exported;
+}
+
+bool CMainFrame::importArchive()
+{
+    if (m_adapter.doc().refuseWhileSimulating())
+        return false;
+    const QString archive = chooseFile(FileChoice::ImportArchive, m_lastFolder, qt(Ui::ZipFilter));
+    if (archive.isEmpty())
+        return false;
+    const QString folder = chooseFile(FileChoice::ImportFolder, QFileInfo(archive).absolutePath(),
+                                      qt(Ui::ImportFolderTitle));
+    if (folder.isEmpty() || !saveModified())
+        return false;
+    m_lastFolder = QFileInfo(archive).absolutePath();
+    const bool imported = m_adapter.importArchive(QFileInfo(archive).absoluteFilePath(),
+                                                  QFileInfo(folder).absoluteFilePath());
+    if (imported) {
+        m_recent.add(qt(m_adapter.doc().path()));
+        updateRecentMenu();
+    }
+    return imported;
+}
+
+} // namespace vocara
