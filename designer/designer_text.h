@@ -201,6 +201,9 @@ inline constexpr std::string_view ProfileKey =
 inline constexpr std::string_view RecentFileList = "Recent File List";
 inline constexpr std::string_view RecentFileValue = "File%d";
 inline constexpr std::string_view BarSection = "%s-SCBar-%d";
+inline constexpr std::string_view WindowSection = "Main Window";
+inline constexpr std::string_view WindowGeometryValue = "Geometry";
+inline constexpr std::string_view WindowStateValue = "State";
 inline constexpr std::string_view BarSizeValues[] = {"sizeHorzCX", "sizeHorzCY",  "sizeVertCX",
                                                      "sizeVertCY", "sizeFloatCX", "sizeFloatCY"};
 inline constexpr int RecentFileCount = 4;

@@ -128,6 +128,7 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     updateTitle();
     updateCommands();
     updateRecentMenu();
+    m_layoutRestored = restoreWindowLayout();
 }
 
 CMainFrame::~CMainFrame()
@@ -211,6 +212,22 @@ void CMainFrame::createDocks()
     bindToggle(m_variableDock, Ui::Variables);
 }
 
+bool CMainFrame::restoreWindowLayout()
+{
+    if (!m_context.registry)
+        return false;
+    const std::string section = std::string(Ui::ProfileKey) + "\\" + std::string(Ui::WindowSection);
+    auto stored = [&](std::string_view name) {
+        const std::optional<std::string> text = m_context.registry->value(UserHive, section, name);
+        return text ? QByteArray::fromBase64(QByteArray::fromStdString(*text)) : QByteArray();
+    };
+    const QByteArray geometry = stored(Ui::WindowGeometryValue);
+    const QByteArray state = stored(Ui::WindowStateValue);
+    if (!state.isEmpty())
+        restoreState(state);
+    return !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
 void CMainFrame::placeToolBar(QToolBar *bar, int settingId)
 {
     const long long side = m_context.settings ? m_context.settings->number(settingId) : 0;
@@ -230,6 +247,13 @@ void CMainFrame::writeBackLayout()
         settings->save();
     }
     if (Registry *registry = m_context.registry) {
+        // Where the window was, its size and its docks, for the next start.
+        const std::string window =
+            std::string(Ui::ProfileKey) + "\\" + std::string(Ui::WindowSection);
+        registry->setValue(UserHive, window, Ui::WindowGeometryValue,
+                           saveGeometry().toBase64().toStdString());
+        registry->setValue(UserHive, window, Ui::WindowStateValue,
+                           saveState().toBase64().toStdString());
         const std::pair<QDockWidget *, int> bars[] = {{m_propertiesDock, PropertiesBarId},
                                                       {m_variableDock, VariableBarId}};
         for (const auto &[dock, id] : bars) {

@@ -151,6 +151,10 @@ public:
     void filePrintSetup();
     QPrinter &printer();
 
+    // Whether the window took its size, place and docks from the last run; if not, the
+    // program shows it at a size that fits the screen.
+    bool layoutRestored() const { return m_layoutRestored; }
+
     // The canvas as a picture: PNG, SVG or PDF by the name's extension.
     bool exportImage(const QString &path, QString *error = nullptr);
 
@@ -174,6 +178,7 @@ private:
     void openHelp();
     void showAbout();
     void writeBackLayout();
+    bool restoreWindowLayout();
     QString chooseFile(FileChoice choice, const QString &suggested, const QString &filter);
     QAction *addCommand(QMenu *menu, std::string_view text, const QKeySequence &shortcut = {},
                         std::string_view prompt = {});
@@ -205,6 +210,7 @@ private:
     FileChooser m_chooser;
     QString m_lastFolder;
     bool m_layoutWritten = false;
+    bool m_layoutRestored = false;
     std::unique_ptr<QPrinter> m_printer;
     std::function<void(QMenu &)> m_menuRunner;
     std::function<int(QDialog &)> m_dialogRunner;

@@ -12,6 +12,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -162,8 +163,14 @@ void CMainFrame::createMenus()
     QAction *paste = addCommand(edit, Ui::Paste);
     paste->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    // From the menu and the keyboard: at the top-left visible cell.
-    connect(paste, &QAction::triggered, this, [this] { pasteAt(m_view->firstVisibleCell()); });
+    // At the pointer when it is over the canvas (Ctrl+V), else at the top-left visible cell.
+    connect(paste, &QAction::triggered, this, [this] {
+        const QWidget *canvas = m_view->viewport();
+        const QPoint pointer = canvas->mapFromGlobal(QCursor::pos());
+        pasteAt(canvas->underMouse() && canvas->rect().contains(pointer)
+                    ? Canvas::cellAt(m_view->canvasPoint(pointer))
+                    : m_view->firstVisibleCell());
+    });
     // Another program's copy enables Paste: told by the clipboard, looked at again whenever
     // the Edit menu opens or the window comes back to the front.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,

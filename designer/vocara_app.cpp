@@ -153,7 +153,11 @@ int CVocaraApp::run()
         m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
         return 0;
     }
-    m_frame->showMaximized();
+    // As the last run left it; the first run fills the screen.
+    if (m_frame->layoutRestored())
+        m_frame->show();
+    else
+        m_frame->showMaximized();
     const int code = exec();
     // A clean exit: no snapshot is left to be offered.
     if (m_recovery)

@@ -157,7 +157,24 @@ std::vector<std::vector<ClipRecord>> copyGroups(const CVocaraDoc &doc, NodeId se
 PasteResult paste(CVocaraDoc &doc, const std::vector<ClipRecord> &records, Cell at)
 {
     PasteResult result;
-    const std::vector<Cell> cells = pasteCells(records, at);
+    std::vector<Cell> cells = pasteCells(records, at);
+    // The group goes whole to free cells: as far down from the paste point as it takes for
+    // none of its cells to be taken, so that it never interleaves with the nodes there.
+    auto fits = [&](int shift) {
+        for (const Cell &cell : cells) {
+            if (cell.row + shift > MaxGridCoordinate ||
+                doc.nodeAt({cell.row + shift, cell.column}) != NoNode)
+                return false;
+        }
+        return true;
+    };
+    int shift = 0;
+    while (shift < MaxGridCoordinate && !fits(shift))
+        ++shift;
+    if (shift < MaxGridCoordinate) {
+        for (Cell &cell : cells)
+            cell.row += shift;
+    }
     long next = static_cast<long>(records.size()) - 1; // taken from the end
     std::function<NodeId()> pasteNext = [&]() -> NodeId {
         const size_t index = static_cast<size_t>(next--);

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -347,6 +349,32 @@ TEST_F(Editing, SelectAllCopyAndDelFromAnywhereInTheWindow)
     QTest::keyClick(name, Qt::Key_Delete);
     EXPECT_EQ(name->text(), QStringLiteral("b"));
     EXPECT_EQ(doc().nodeCount(), count - 1);
+}
+
+TEST_F(Editing, CtrlVPastesAtThePointerIntoFreeCells)
+{
+    click(cellCentre({2, 0}));
+    frame->action("&Copy")->trigger();
+    const std::string before = flowText();
+    // The pointer rests over the Compare's own cell: the copy goes whole below the nodes
+    // there, pushing nothing.
+    QApplication::setActiveWindow(frame.get());
+    view().setFocus();
+    const QPoint over = cellCentre({2, 0});
+    QCursor::setPos(canvas()->mapToGlobal(over));
+    QEnterEvent enter(over, over, canvas()->mapToGlobal(over));
+    QApplication::sendEvent(canvas(), &enter);
+    ASSERT_TRUE(canvas()->underMouse());
+    QTest::keyClick(frame.get(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(view().multiSelection().size(), 3u);
+    const NodeData *pasted = nullptr;
+    for (NodeId id : view().multiSelection())
+        if (doc().node(id)->kind == Kind::Compare)
+            pasted = doc().node(id);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->cell, (Cell{4, 0})); // rows 2 and 3 hold the compare and its branches
+    stack().undo();
+    EXPECT_EQ(flowText(), before);
 }
 
 TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)

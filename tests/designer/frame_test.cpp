@@ -180,6 +180,19 @@ TEST_F(Frame, ValidationCountsInTheStatusBarAndAsteriskSettingsNeedTheMode)
     EXPECT_EQ(dialogs.texts().back(), "The specified file was not found.");
 }
 
+TEST_F(Frame, TheWindowComesBackWithItsSizeAndDocksFromTheLastRun)
+{
+    makeFrame();
+    EXPECT_FALSE(frame->layoutRestored()); // the first run: the program fills the screen
+    frame->addDockWidget(Qt::RightDockWidgetArea, frame->variableDock());
+    frame->resize(900, 640);
+    frame.reset();
+    makeFrame();
+    EXPECT_TRUE(frame->layoutRestored());
+    EXPECT_EQ(frame->dockWidgetArea(frame->variableDock()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->propertiesDock()), Qt::LeftDockWidgetArea);
+}
+
 TEST_F(Frame, TheValidationWindowStaysInsideTheWindowAndFollowsTheFlow)
 {
     makeFrame();

@@ -143,11 +143,18 @@ TEST_F(Edits, CopiedNodesPasteWithTheirBranchesAndValues)
     EXPECT_EQ(doc.node(copy->children[0])->cell, (Cell{7, 2}));
     EXPECT_EQ(doc.node(copy->children[1])->kind, Kind::BranchIfFalse);
 
-    // Pasted onto an occupied cell: the occupant goes down a row.
+    // Pasted where nodes are: the group goes whole below them, never between them, and
+    // nothing already there moves.
     const NodeId occupant = doc.createNode({9, 9}, Kind::Hang);
-    const PasteResult again = paste(doc, {list.back()}, {9, 9});
-    EXPECT_EQ(doc.node(occupant)->cell, (Cell{10, 9}));
-    EXPECT_EQ(again.moves.size(), 1u);
+    const NodeId lower = doc.createNode({11, 10}, Kind::Hang);
+    const PasteResult again = paste(doc, list, {9, 9});
+    EXPECT_EQ(doc.node(occupant)->cell, (Cell{9, 9}));
+    EXPECT_EQ(doc.node(lower)->cell, (Cell{11, 10}));
+    EXPECT_TRUE(again.moves.empty());
+    ASSERT_EQ(again.created.size(), 3u);
+    // At row 9 the compare would sit on a Hang, at row 10 its False branch on the other.
+    EXPECT_EQ(doc.node(again.created[0])->cell, (Cell{11, 9}));
+    EXPECT_EQ(doc.node(doc.node(again.created[0])->children[1])->cell, (Cell{12, 10}));
 }
 
 TEST_F(Edits, UndoDeleteBringsNodesBackWithTheirBranchesAndSaysWhatIsMissing)
