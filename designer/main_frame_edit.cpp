@@ -32,7 +32,9 @@ void CMainFrame::connectEditing()
                 std::vector<std::pair<NodeId, Cell>> wanted;
                 for (const auto &[id, cell] : moves)
                     wanted.push_back({id, Cell{cell.y(), cell.x()}});
-                m_adapter.undoStack()->push(new MoveNodesCommand(m_adapter, std::move(wanted)));
+                // A node's branch row goes with it, in the same undo step.
+                m_adapter.undoStack()->push(new MoveNodesCommand(
+                    m_adapter, CanvasEdits::withBranchRows(m_adapter.doc(), std::move(wanted))));
             });
     connect(m_view, &CVocaraView::contextMenuRequested, this, &CMainFrame::showCanvasMenu);
     connect(m_adapter.undoStack(), &QUndoStack::indexChanged, this, &CMainFrame::updateCommands);

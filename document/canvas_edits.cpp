@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace vocara::CanvasEdits {
 
@@ -102,6 +103,44 @@ groupMoveTargets(const CVocaraDoc &doc, std::vector<NodeId> selection, NodeId dr
                                      std::max(node->cell.column + columns, 0)}});
     }
     return targets;
+}
+
+std::vector<std::pair<NodeId, Cell>> withBranchRows(const CVocaraDoc &doc,
+                                                    std::vector<std::pair<NodeId, Cell>> moves)
+{
+    const size_t asked = moves.size();
+    std::optional<Cell> offset;
+    bool oneOffset = true;
+    for (size_t i = 0; i < asked; ++i) {
+        const auto [id, to] = moves[i];
+        const NodeData *node = doc.node(id);
+        if (!node || !moveAllowed(doc, id, to))
+            continue;
+        const Cell by{to.row - node->cell.row, to.column - node->cell.column};
+        oneOffset = oneOffset && (!offset || *offset == by);
+        offset = by;
+        if (!hasBuiltInChildren(node->kind))
+            continue;
+        for (NodeId child : node->children) {
+            const NodeData *branch = doc.node(child);
+            const bool listed = std::any_of(moves.begin(), moves.end(),
+                                            [&](const auto &move) { return move.first == child; });
+            if (branch && !listed)
+                moves.push_back(
+                    {child, Cell{branch->cell.row + by.row, branch->cell.column + by.column}});
+        }
+    }
+    if (moves.size() == asked || !offset || !oneOffset)
+        return moves;
+    // Farthest along the way they go first: each lands where one of them has just left.
+    const Cell by = *offset;
+    auto along = [&](const std::pair<NodeId, Cell> &move) {
+        const Cell at = doc.node(move.first)->cell;
+        return long(at.row) * by.row + long(at.column) * by.column;
+    };
+    std::stable_sort(moves.begin(), moves.end(),
+                     [&](const auto &a, const auto &b) { return along(a) > along(b); });
+    return moves;
 }
 
 namespace {

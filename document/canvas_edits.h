@@ -54,6 +54,12 @@ std::vector<std::pair<NodeId, Cell>> groupMoveTargets(const CVocaraDoc &doc,
                                                       std::vector<NodeId> selection, NodeId dragged,
                                                       Cell release);
 
+// Moves as the user asked for them, with the built-in branch children of every node that may
+// move going along by the same offset (they keep their places under it), ordered so that
+// no node of the group lands on one of the group still to move.
+std::vector<std::pair<NodeId, Cell>> withBranchRows(const CVocaraDoc &doc,
+                                                    std::vector<std::pair<NodeId, Cell>> moves);
+
 // What Copy takes: for the selected node, or each action node of the multi-selection in
 // order up to the start node (branches skipped), a group of its branch children (the
 // built-in ones, or every child of a UserInput) followed by the node itself.

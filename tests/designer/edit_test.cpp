@@ -155,6 +155,37 @@ TEST_F(Editing, DragsAndCtrlArrowsMoveNodesPushingOccupantsDown)
     EXPECT_EQ(doc().node(at({3, 2}))->name, "No");
 }
 
+TEST_F(Editing, ANodeMovesWithItsBranchRowInOneStep)
+{
+    const NodeId compare = at({2, 0});
+    const NodeId yes = at({3, 0});
+    const NodeId no = at({3, 2});
+    const NodeId bye = at({30, 0});
+    const std::string before = flowText();
+    QApplication::setActiveWindow(frame.get());
+    click(cellCentre({2, 0}));
+    const int steps = stack().count();
+    // Down onto its own branch row, then right: the branches keep their places under it.
+    QTest::keyClick(canvas(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(doc().node(compare)->cell, (Cell{3, 0}));
+    EXPECT_EQ(doc().node(yes)->cell, (Cell{4, 0}));
+    EXPECT_EQ(doc().node(no)->cell, (Cell{4, 2}));
+    QTest::keyClick(canvas(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(doc().node(compare)->cell, (Cell{3, 1}));
+    EXPECT_EQ(doc().node(yes)->cell, (Cell{4, 1}));
+    EXPECT_EQ(doc().node(no)->cell, (Cell{4, 3}));
+    EXPECT_EQ(doc().node(bye)->cell, (Cell{30, 0})); // below a branch, not of the row
+    EXPECT_EQ(stack().count(), steps + 2);
+    // Up again, by drag: into the row above, which it has to itself.
+    drag(cellCentre({3, 1}), cellCentre({2, 1}));
+    EXPECT_EQ(doc().node(compare)->cell, (Cell{2, 1}));
+    EXPECT_EQ(doc().node(yes)->cell, (Cell{3, 1}));
+    EXPECT_EQ(doc().node(no)->cell, (Cell{3, 3}));
+    for (int i = 0; i < 3; ++i)
+        stack().undo();
+    EXPECT_EQ(flowText(), before);
+}
+
 TEST_F(Editing, GroupDragsMoveEveryNodeByTheSameOffset)
 {
     click(cellCentre({1, 0}));
