@@ -219,8 +219,17 @@ public:
         combo_->setObjectName(QStringLiteral("fieldoraDropDown"));
         combo_->setFrame(false);
         tightLayout(this)->addWidget(combo_);
+        if (row.buttonType == button::TextWithList) {
+            // Typed text commits with Enter or on leaving, as in an edit box.
+            combo_->setEditable(true);
+            combo_->setInsertPolicy(QComboBox::NoInsert);
+            combo_->lineEdit()->setObjectName(QStringLiteral("fieldoraDropDownText"));
+        }
         showValue(row);
-        watch(combo_, false, true);
+        if (combo_->isEditable())
+            watch(combo_->lineEdit(), false, true);
+        else
+            watch(combo_, false, true);
         connect(combo_, &QComboBox::activated, this, &InPlaceEditor::commitRequested);
     }
 
@@ -228,7 +237,7 @@ public:
 
     std::optional<QVariant> takeEdit() override
     {
-        if (combo_->currentIndex() < 0)
+        if (combo_->currentIndex() < 0 && !combo_->isEditable())
             return std::nullopt;
         return takeIfChanged(shown_, combo_->currentText());
     }
@@ -245,6 +254,8 @@ public:
             index = combo_->count() - 1;
         }
         combo_->setCurrentIndex(static_cast<int>(index));
+        if (combo_->isEditable())
+            combo_->setEditText(shown_);
     }
 
 private:

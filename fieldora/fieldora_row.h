@@ -25,6 +25,8 @@ inline constexpr short Time = 9;
 inline constexpr short MultyText = 10;
 inline constexpr short Button = 11;
 inline constexpr short Function = 12;
+// A drop-down list whose text may be typed as well as picked (a value the list lacks).
+inline constexpr short TextWithList = 26;
 inline constexpr short Picture = -1;
 } // namespace button
 

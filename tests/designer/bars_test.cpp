@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,6 +232,28 @@ TEST_F(Bars, AllowedKeysRefusesTextAndAsksBeforeCuttingAMenuOff)
     type("Allowed Keys", "1");
     EXPECT_TRUE(dialogs.texts().empty());
     EXPECT_TRUE(doc().exists(one));
+}
+
+TEST_F(Bars, AVariableListTakesTypedTextAsWellAsAPick)
+{
+    openFlow(MenuFlow);
+    const NodeId compare = at({2, 0});
+    view().selectNode(compare);
+    clickValue("2ndValue");
+    QLineEdit *text = editor<QLineEdit>("fieldoraDropDownText");
+    ASSERT_NE(text, nullptr);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text, QStringLiteral("1234"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(doc().nodeValue(compare, "var2"), "1234");
+    // The list still offers the flow's variables.
+    clickValue("1st Var Name");
+    QComboBox *list = editor<QComboBox>("fieldoraDropDown");
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->findText(QStringLiteral("$lang$")), -1);
+    list->setCurrentIndex(list->findText(QStringLiteral("$lang$")));
+    emit list->activated(list->currentIndex());
+    EXPECT_EQ(doc().nodeValue(compare, "var1"), "$lang$");
 }
 
 TEST_F(Bars, ADatabasePasswordShowsItsMask)
