@@ -69,8 +69,9 @@ std::vector<std::vector<ClipRecord>> copyGroups(const CVocaraDoc &doc, NodeId se
 // Pastes records (from the copy list or a clipboard block) at a cell: each node is added as
 // a new node of its kind with a new default name and its copied values; the group keeps its
 // shape and goes whole to the first rows at or below the cell where all its cells are free
-// (only a group whose own cells collide, at the grid's edge, pushes occupants down); a node with built-in branches takes the records before it as its branches (two, or
-// a UserInput's recorded count) and links them in their copied order.
+// (only a group whose own cells collide, at the grid's edge, pushes occupants down); a node with
+// built-in branches takes the records before it as its branches (two, or a UserInput's recorded
+// count) and links them in their copied order.
 struct PasteResult
 {
     std::vector<NodeId> created; // in the order they were made

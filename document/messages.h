@@ -47,6 +47,11 @@ inline constexpr std::string_view InvalidFlowFile = "Invalid QEN IVR File";
 // Property values the grid does not take, and a change that would cut off part of a menu.
 inline constexpr std::string_view NotAKeyList =
     "Allowed Keys can only hold the keys 0 to 9, * and #: the value was not changed.";
+inline constexpr std::string_view NotANumberEntered =
+    "This property takes a number or a variable written $name$: the value was "
+    "not changed.";
+inline constexpr std::string_view ValueTooLong =
+    "A property value may hold at most 4000 characters: the value was not changed.";
 inline constexpr std::string_view BranchesWillBeRemoved =
     "%s branches and the %s nodes under them will be removed. Change the value?";
 inline constexpr std::string_view OldVersionQuestion =

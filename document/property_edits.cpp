@@ -311,11 +311,27 @@ std::string_view refusal(const CVocaraDoc &doc, NodeId id, std::string_view labe
                          std::string_view text)
 {
     const NodeData *node = doc.node(id);
-    if (!node || node->kind != Kind::UserInput)
+    const KindDescriptor *kind = node ? doc.catalogue().descriptor(node->kind) : nullptr;
+    if (!kind)
         return {};
-    const KindDescriptor *kind = doc.catalogue().descriptor(node->kind);
-    if (!kind || kind->properties.size() <= size_t(UserInputProperty::AllowedKeys) ||
-        kind->properties[size_t(UserInputProperty::AllowedKeys)].label != label)
+    // A dialplan line carries at most 8,192 characters; a value is kept well inside that.
+    if (characterCount(text) > MaxValueCharacters)
+        return Msg::ValueTooLong;
+    const auto property =
+        std::find_if(kind->properties.begin(), kind->properties.end(),
+                     [&](const PropertyDescriptor &p) { return p.label == label; });
+    if (property == kind->properties.end())
+        return {};
+    // Counts, time-outs and retries: digits, or a variable that holds them.
+    constexpr int NumberRule = 5;
+    const bool variable = text.size() >= 2 && text.front() == '$' && text.back() == '$';
+    const bool number = std::all_of(text.begin(), text.end(),
+                                    [](char c) { return (c >= '0' && c <= '9') || c == '.'; }) &&
+                        std::count(text.begin(), text.end(), '.') <= 1;
+    if (property->checkRule == NumberRule && !variable && !number)
+        return Msg::NotANumberEntered;
+    if (node->kind != Kind::UserInput ||
+        property - kind->properties.begin() != UserInputProperty::AllowedKeys)
         return {};
     // Anything but keys would take every key branch away.
     const std::string keys = resolveVariable(doc, text);

@@ -68,8 +68,12 @@ struct Change
 // language, and the user input node's branches brought in line with its properties.
 Change apply(CVocaraDoc &doc, NodeId id, std::string_view label, std::string_view text);
 
-// Why a value is not taken, before it is applied (empty when it is): a user input node's
-// "Allowed Keys" holds only the keys 0 to 9, * and # (a variable's default, too).
+// The longest value a property takes, in characters.
+inline constexpr size_t MaxValueCharacters = 4000;
+
+// Why a value is not taken, before it is applied (empty when it is): one longer than
+// MaxValueCharacters; a number that is not digits (or a "$variable$"); a user input node's
+// "Allowed Keys" with anything but the keys 0 to 9, * and # (a variable's default, too).
 std::string_view refusal(const CVocaraDoc &doc, NodeId id, std::string_view label,
                          std::string_view text);
 

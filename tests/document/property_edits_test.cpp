@@ -1,3 +1,4 @@
+#include "document/messages.h"
 #include "document/property_edits.h"
 #include "document/recording_dialogs.h"
 
@@ -278,4 +279,33 @@ TEST_F(AsteriskProperties, DatabaseAndFileFollowUps)
     apply(doc, files, "Access Type", "Read");
     apply(doc, files, "Operation", "Create File");
     EXPECT_EQ(value(files, "AccessType"), "Write");
+}
+
+TEST_F(AsteriskProperties, ValuesAreRefusedAtEntryWithAReason)
+{
+    const NodeId input = userInput({1, 2});
+    const NodeId wait = doc.addNode({5, 5}, Kind::Wait);
+    struct Case
+    {
+        NodeId node;
+        std::string_view label;
+        std::string text;
+        std::string_view refusal;
+    };
+    const std::vector<Case> cases = {
+        {input, "Allowed Keys", "12#", {}},
+        {input, "Allowed Keys", "xyz", Msg::NotAKeyList},
+        {input, "Allowed Keys", "1 2", Msg::NotAKeyList},
+        {input, "No Of Keys", "3", {}},
+        {input, "No Of Keys", "$keys$", {}},
+        {input, "No Of Keys", "three", Msg::NotANumberEntered},
+        {input, "No Of Keys", "1.2.3", Msg::NotANumberEntered},
+        {input, "Node Name", std::string(MaxValueCharacters, 'n'), {}},
+        {input, "Node Name", std::string(MaxValueCharacters + 1, 'n'), Msg::ValueTooLong},
+        {wait, "Tooltip", "anything at all", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = " + c.text.substr(0, 20));
+        EXPECT_EQ(refusal(doc, c.node, c.label, c.text), c.refusal);
+    }
 }
