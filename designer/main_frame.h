@@ -23,6 +23,7 @@ class QToolBar;
 namespace vocara {
 
 class RecoveryKeeper;
+class NodeToolGrid;
 
 class CVocaraView;
 class DocumentAdapter;
@@ -158,8 +159,12 @@ public:
     // The canvas as a picture: PNG, SVG or PDF by the name's extension.
     bool exportImage(const QString &path, QString *error = nullptr);
 
+    // The node tools inside the node toolbar.
+    QWidget *nodeTools() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createActions();
@@ -168,6 +173,7 @@ private:
     void createDocks();
     void placeToolBar(QToolBar *bar, int settingId);
     void updateTitle();
+    void fitNodeTools();
     void showErrorsAfterRefusedSave();
     void updateCommands();
     void updateRecentMenu();
@@ -189,6 +195,7 @@ private:
     QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;
+    NodeToolGrid *m_nodeTools = nullptr;
     QDockWidget *m_propertiesDock = nullptr;
     QDockWidget *m_variableDock = nullptr;
     PropertiesBar *m_propertiesBar = nullptr;

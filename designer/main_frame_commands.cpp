@@ -3,6 +3,7 @@
 #include "designer/document_adapter.h"
 #include "designer/kind_icons.h"
 #include "designer/main_frame.h"
+#include "designer/node_tool_grid.h"
 #include "designer/qt_text.h"
 #include "designer/vocara_view.h"
 #include "document/ivr_settings.h"
@@ -284,13 +285,42 @@ void CMainFrame::createToolBars()
     m_nodeBar = new QToolBar(qt(Ui::NodeToolbarTitle), this);
     m_nodeBar->setObjectName(QStringLiteral("NodeToolBar"));
     m_nodeBar->setIconSize(QSize(24, 24));
+    QList<QAction *> tools;
+    QList<QAction *> groupEnds;
     for (const Ui::NodeCommand &command : Ui::NodeCommands) {
-        m_nodeBar->addAction(m_toolActions.at(command.kind));
+        tools.append(m_toolActions.at(command.kind));
         if (std::find(std::begin(Ui::NodeGroupEnds), std::end(Ui::NodeGroupEnds), command.kind) !=
             std::end(Ui::NodeGroupEnds))
-            m_nodeBar->addSeparator();
+            groupEnds.append(tools.back());
     }
+    // The tools wrap into a second row or column rather than hide behind an overflow button.
+    m_nodeTools = new NodeToolGrid(tools, groupEnds, m_nodeBar);
+    m_nodeBar->addWidget(m_nodeTools);
+    connect(m_nodeBar, &QToolBar::orientationChanged, m_nodeTools, [this](Qt::Orientation o) {
+        m_nodeTools->setOrientation(o);
+        fitNodeTools();
+    });
     placeToolBar(m_nodeBar, Setting::ToolbarTruePosition);
+    m_nodeTools->setOrientation(m_nodeBar->orientation());
+}
+
+QWidget *CMainFrame::nodeTools() const
+{
+    return m_nodeTools;
+}
+
+void CMainFrame::fitNodeTools()
+{
+    // The toolbar's room: the window's width, or its height between the top and bottom bars.
+    const int room =
+        m_nodeTools->orientation() == Qt::Horizontal ? width() - 16 : m_view->height() - 12;
+    m_nodeTools->setAvailableLength(room);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitNodeTools();
 }
 
 void CMainFrame::chooseSample(const std::string &sample)

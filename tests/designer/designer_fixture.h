@@ -10,6 +10,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
 #include <QScrollBar>
@@ -64,7 +65,12 @@ protected:
         frame->setMenuRunner([](QMenu &) {});
         frame->setDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
         frame->resize(1000, 700);
+        // The pointer starts away from the canvas (an earlier test may have left it there).
+        QCursor::setPos(0, 0);
         frame->show();
+        // The window lays itself out for its size (the node tools wrap) before a test points
+        // at anything in it.
+        QCoreApplication::processEvents();
         adapter->newDocument();
         dialogs.clear();
     }

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace vocara;
@@ -178,6 +180,35 @@ TEST_F(Frame, ValidationCountsInTheStatusBarAndAsteriskSettingsNeedTheMode)
     // Help names the guide it cannot find.
     frame->action("Contains")->trigger();
     EXPECT_EQ(dialogs.texts().back(), "The specified file was not found.");
+}
+
+TEST_F(Frame, TheNodeToolsWrapRatherThanHideBehindAnOverflowButton)
+{
+    settings->setNumber(Setting::ToolbarTruePosition, 4096); // on the left
+    makeFrame();
+    frame->resize(1000, 600);
+    QCoreApplication::processEvents();
+    QWidget *tools = frame->nodeTools();
+    ASSERT_TRUE(tools->isVisible());
+    const QList<QToolButton *> buttons = tools->findChildren<QToolButton *>();
+    EXPECT_EQ(buttons.size(), 22);
+    // Two columns, each button inside the toolbar and on the screen.
+    QSet<int> columns;
+    for (QToolButton *button : buttons) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(frame->nodeToolBar()->rect().contains(
+            button->mapTo(frame->nodeToolBar(), button->rect().bottomRight())))
+            << button->defaultAction()->text().toStdString();
+        columns.insert(button->x());
+    }
+    EXPECT_EQ(columns.size(), 2);
+    // Room enough: one column again.
+    frame->resize(1000, 1000);
+    QCoreApplication::processEvents();
+    columns.clear();
+    for (QToolButton *button : buttons)
+        columns.insert(button->x());
+    EXPECT_EQ(columns.size(), 1);
 }
 
 TEST_F(Frame, TheWindowComesBackWithItsSizeAndDocksFromTheLastRun)
