@@ -78,6 +78,12 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
     EXPECT_EQ(setting(Setting::DefaultTreePath), "/srv/flows/main.qfl");
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 5 * 60 * 1000);
+    // The folders take effect at once: the next autosave goes there, the next New opens the
+    // default flow (it is missing here, so the user still gets a new flow and is told).
+    EXPECT_EQ(doc().defaultSaveFolderPath(), "/srv/flows");
+    dialogs.clear();
+    frame->fileNew();
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Invalid QEN IVR File"});
     // Written to the file too.
     IvrSettings reread(temp / "IvrSet.xml", temp.path().string());
     reread.load(dialogs);
