@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace vocara::CanvasEdits {
 
@@ -166,15 +167,19 @@ std::vector<std::vector<ClipRecord>> copyGroups(const CVocaraDoc &doc, NodeId se
                                                 const std::vector<NodeId> &multiSelection)
 {
     std::vector<std::vector<ClipRecord>> groups;
+    std::vector<NodeId> copied; // the node of each record, in the records' order
     auto copyOne = [&](const NodeData &node) {
         std::vector<ClipRecord> group;
         if (hasBuiltInChildren(node.kind)) {
             for (NodeId child : node.children) {
-                if (const NodeData *branch = doc.node(child))
+                if (const NodeData *branch = doc.node(child)) {
                     group.push_back(recordOf(*branch));
+                    copied.push_back(child);
+                }
             }
         }
         group.push_back(recordOf(node));
+        copied.push_back(node.id);
         groups.push_back(std::move(group));
     };
     if (multiSelection.size() < 2) {
@@ -189,6 +194,23 @@ std::vector<std::vector<ClipRecord>> copyGroups(const CVocaraDoc &doc, NodeId se
         const NodeData *node = doc.node(id);
         if (node && node->kind <= Kind::LastAction)
             copyOne(*node);
+    }
+    // The links between copied nodes (other than to built-in branches, which paste makes
+    // again): a copied chain pastes as a chain.
+    std::unordered_map<NodeId, size_t> place;
+    for (size_t i = 0; i < copied.size(); ++i)
+        place.emplace(copied[i], i);
+    size_t at = 0;
+    for (std::vector<ClipRecord> &group : groups) {
+        for (ClipRecord &record : group) {
+            const NodeData *node = doc.node(copied[at++]);
+            if (!node || hasBuiltInChildren(node->kind))
+                continue;
+            for (NodeId child : node->children) {
+                if (const auto found = place.find(child); found != place.end())
+                    record.linkedChildren.push_back(found->second);
+            }
+        }
     }
     return groups;
 }
@@ -215,12 +237,14 @@ PasteResult paste(CVocaraDoc &doc, const std::vector<ClipRecord> &records, Cell 
             cell.row += shift;
     }
     long next = static_cast<long>(records.size()) - 1; // taken from the end
+    std::vector<NodeId> made(records.size(), NoNode);
     std::function<NodeId()> pasteNext = [&]() -> NodeId {
         const size_t index = static_cast<size_t>(next--);
         const ClipRecord &record = records[index];
         for (const CVocaraDoc::NodeMove &move : doc.makeRoomAt(cells[index]))
             result.moves.push_back(move);
         const NodeId id = doc.createNode(cells[index], record.kind);
+        made[index] = id;
         if (id == NoNode)
             return NoNode;
         result.created.push_back(id);
@@ -243,6 +267,14 @@ PasteResult paste(CVocaraDoc &doc, const std::vector<ClipRecord> &records, Cell 
     };
     while (next >= 0)
         pasteNext();
+    // The copied links between them, in their order, with the linking rules of a user's link.
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (size_t child : records[i].linkedChildren) {
+            if (child < made.size() && made[i] != NoNode && made[child] != NoNode &&
+                doc.checkLink(made[i], made[child]).linked())
+                doc.linkUnchecked(made[i], made[child]);
+        }
+    }
     return result;
 }
 

@@ -22,6 +22,9 @@ struct ClipRecord
     Cell cell;
     std::string name; // carried, not used by paste
     std::vector<std::string> values;
+    // Links to other copied nodes that are not built-in branches: their places in the copy
+    // list. Kept by the copy list only (the block has no room for them).
+    std::vector<size_t> linkedChildren;
 
     bool operator==(const ClipRecord &) const = default;
 };

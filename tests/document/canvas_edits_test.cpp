@@ -186,3 +186,41 @@ TEST_F(Edits, UndoDeleteBringsNodesBackWithTheirBranchesAndSaysWhatIsMissing)
     ASSERT_TRUE(doc.removeNode(menu, RemoveMode::KeepForUndo));
     EXPECT_EQ(undoDelete(doc).restored, std::vector<NodeId>{menu});
 }
+
+TEST_F(Edits, ACopiedChainPastesAsAChain)
+{
+    // Wave -> Compare, whose True branch leads on to Wait -> Hang: copied together, every
+    // link among them comes back between the pasted nodes.
+    const NodeId trueBranch = doc.node(compare)->children[0];
+    const NodeId after = doc.addNode({9, 0}, Kind::Wait);
+    ASSERT_TRUE(doc.linkUnchecked(trueBranch, after));
+    const NodeId hang = doc.addNode({10, 0}, Kind::Hang);
+    ASSERT_TRUE(doc.linkUnchecked(after, hang));
+    std::vector<ClipRecord> list;
+    for (const auto &group : copyGroups(doc, NoNode, {wave, compare, after, hang}))
+        list.insert(list.end(), group.begin(), group.end());
+    const PasteResult pasted = paste(doc, list, {20, 0});
+    ASSERT_EQ(pasted.created.size(), 6u);
+    auto pastedOfKind = [&](NodeKind kind) {
+        for (NodeId id : pasted.created)
+            if (doc.node(id)->kind == kind)
+                return id;
+        return NoNode;
+    };
+    const NodeId newWave = pastedOfKind(Kind::PlayWave);
+    const NodeId newCompare = pastedOfKind(Kind::Compare);
+    const NodeId newWait = pastedOfKind(Kind::Wait);
+    const NodeId newHang = pastedOfKind(Kind::Hang);
+    EXPECT_EQ(doc.node(newWave)->children, std::vector<NodeId>{newCompare});
+    const NodeId newTrue = doc.node(newCompare)->children[0];
+    EXPECT_EQ(doc.node(newTrue)->children, std::vector<NodeId>{newWait});
+    EXPECT_EQ(doc.node(newWait)->children, std::vector<NodeId>{newHang});
+    EXPECT_TRUE(doc.node(newWave)->parents.empty()); // the start was not copied
+    EXPECT_EQ(doc.node(hang)->parents, std::vector<NodeId>{after});
+    // The block another designer reads has no room for them: its records carry none.
+    const std::optional<std::vector<ClipRecord>> decoded =
+        ClipBlock::decode(ClipBlock::encode({list}, doc.catalogue()), doc.catalogue());
+    ASSERT_TRUE(decoded.has_value());
+    for (const ClipRecord &record : *decoded)
+        EXPECT_TRUE(record.linkedChildren.empty());
+}
