@@ -62,22 +62,22 @@ bool DocumentAdapter::restore(const RecoverySnapshot &snapshot)
     return restored;
 }
 
-bool DocumentAdapter::save(const QString &path)
+bool DocumentAdapter::afterSave(bool saved)
 {
-    const bool saved = m_doc->save(utf8(path));
     if (saved)
         m_undo.setClean();
     emit titleChanged();
     return saved;
 }
 
+bool DocumentAdapter::save(const QString &path)
+{
+    return afterSave(m_doc->save(utf8(path)));
+}
+
 bool DocumentAdapter::saveAs(const QString &path)
 {
-    const bool saved = m_doc->saveAs(utf8(path));
-    if (saved)
-        m_undo.setClean();
-    emit titleChanged();
-    return saved;
+    return afterSave(m_doc->saveAs(utf8(path)));
 }
 
 bool DocumentAdapter::writeExitAutosave()

@@ -101,6 +101,8 @@ private:
     };
 
     void resetAll();
+    // A save's end: the undo stack is clean when it wrote, the title says where.
+    bool afterSave(bool saved);
 
     Relay m_relay{*this};
     std::unique_ptr<CVocaraDoc> m_doc;
