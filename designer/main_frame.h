@@ -2,14 +2,18 @@
 
 #include "designer/recent_files.h"
 #include "document/autosave_timer.h"
+#include "document/clip_block.h"
 #include "document/node_data.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -17,6 +21,7 @@ class QDockWidget;
 class QLabel;
 class QDialog;
 class QMenu;
+class QMimeData;
 class QPrinter;
 class QToolBar;
 
@@ -109,6 +114,8 @@ public:
     // from another designer's block on the clipboard ("Not Correct Format" without one).
     void copySelection(bool cut);
     void pasteAt(Cell at);
+    // What Paste would put down: nothing when the clipboard holds a copy that is not one.
+    std::optional<std::vector<ClipRecord>> clipboardRecords() const;
     // The deleted nodes' own way back (Edit > Undo Delete, Alt+Backspace).
     void undoDelete();
     // Runs the canvas's right-click menu; tests replace the menu's event loop.
@@ -219,6 +226,8 @@ private:
     bool m_layoutWritten = false;
     bool m_layoutRestored = false;
     std::unique_ptr<QPrinter> m_printer;
+    // What this window last put on the clipboard, while the clipboard still holds it.
+    QPointer<QMimeData> m_ownClip;
     std::function<void(QMenu &)> m_menuRunner;
     std::function<int(QDialog &)> m_dialogRunner;
 };

@@ -6,6 +6,7 @@
 #include "designer/node_tool_grid.h"
 #include "designer/qt_text.h"
 #include "designer/vocara_view.h"
+#include "document/clip_nodes.h"
 #include "document/ivr_settings.h"
 #include "document/user_dialogs.h"
 
@@ -365,7 +366,8 @@ void CMainFrame::updateCommands()
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     action(qt(Ui::Paste))
         ->setEnabled(!m_adapter.copyList().empty() ||
-                     (clip && clip->hasFormat(qt(ClipBlock::MimeFormat))));
+                     (clip && (clip->hasFormat(qt(ClipBlock::MimeFormat)) ||
+                               clip->hasFormat(qt(ClipNodes::MimeFormat)))));
 }
 
 void CMainFrame::updateRecentMenu()

@@ -7,6 +7,7 @@
 #include "designer/user_input_dialog.h"
 #include "designer/vocara_view.h"
 #include "document/canvas_edits.h"
+#include "document/clip_nodes.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
 
@@ -90,10 +91,15 @@ void CMainFrame::copySelection(bool cut)
     for (const std::vector<ClipRecord> &group : groups)
         list.insert(list.end(), group.begin(), group.end());
     m_adapter.setCopyList(std::move(list));
-    // Other running designers paste from the block on the system clipboard.
+    // Other running designers paste from the clipboard: the richer XML when they know it,
+    // else the block.
     auto *mime = new QMimeData;
-    const std::string block = ClipBlock::encode(groups, m_adapter.doc().catalogue());
+    const KindCatalogue &catalogue = m_adapter.doc().catalogue();
+    const std::string block = ClipBlock::encode(groups, catalogue);
     mime->setData(qt(ClipBlock::MimeFormat), QByteArray(block.data(), qsizetype(block.size())));
+    const std::string nodes = ClipNodes::encode(m_adapter.copyList(), catalogue);
+    mime->setData(qt(ClipNodes::MimeFormat), QByteArray(nodes.data(), qsizetype(nodes.size())));
+    m_ownClip = mime;
     QGuiApplication::clipboard()->setMimeData(mime);
     if (cut)
         deleteSelection();
@@ -102,24 +108,39 @@ void CMainFrame::copySelection(bool cut)
     updateCommands();
 }
 
+std::optional<std::vector<ClipRecord>> CMainFrame::clipboardRecords() const
+{
+    // This window's own copy is pasted from its copy list, which keeps every slot; another
+    // program's copy, newer than it, from the clipboard.
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    const bool foreign = mime && mime != m_ownClip.data();
+    const KindCatalogue &catalogue = m_adapter.doc().catalogue();
+    if (foreign && mime->hasFormat(qt(ClipNodes::MimeFormat))) {
+        const QByteArray text = mime->data(qt(ClipNodes::MimeFormat));
+        return ClipNodes::decode(std::string_view(text.constData(), size_t(text.size())),
+                                 catalogue);
+    }
+    if (foreign && mime->hasFormat(qt(ClipBlock::MimeFormat))) {
+        const QByteArray block = mime->data(qt(ClipBlock::MimeFormat));
+        return ClipBlock::decode(std::string_view(block.constData(), size_t(block.size())),
+                                 catalogue);
+    }
+    if (!m_adapter.copyList().empty())
+        return m_adapter.copyList();
+    return std::nullopt;
+}
+
 void CMainFrame::pasteAt(Cell at)
 {
-    std::vector<ClipRecord> records = m_adapter.copyList();
-    if (records.empty()) {
-        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-        const QByteArray block = mime ? mime->data(qt(ClipBlock::MimeFormat)) : QByteArray();
-        const std::optional<std::vector<ClipRecord>> decoded = ClipBlock::decode(
-            std::string_view(block.constData(), size_t(block.size())), m_adapter.doc().catalogue());
-        if (!decoded) {
-            if (m_context.dialogs)
-                m_context.dialogs->error(Msg::NotCorrectFormat);
-            return;
-        }
-        records = *decoded;
-    }
-    if (records.empty())
+    std::optional<std::vector<ClipRecord>> records = clipboardRecords();
+    if (!records) {
+        if (m_context.dialogs)
+            m_context.dialogs->error(Msg::NotCorrectFormat);
         return;
-    auto *command = new PasteCommand(m_adapter, std::move(records), at);
+    }
+    if (records->empty())
+        return;
+    auto *command = new PasteCommand(m_adapter, std::move(*records), at);
     m_adapter.undoStack()->push(command);
     m_view->showPasted(command->pasted());
 }

@@ -40,11 +40,6 @@ std::string getText(std::string_view block, size_t at, size_t slot)
     return std::string(field.substr(0, field.find('\0')));
 }
 
-bool placeable(NodeKind kind)
-{
-    return (kind >= 0 && kind <= Kind::BranchIfTimeOutRead) || kind == Kind::BranchIfRecognize;
-}
-
 } // namespace
 
 std::string ClipBlock::encode(const std::vector<std::vector<ClipRecord>> &groups,
@@ -91,7 +86,7 @@ std::optional<std::vector<ClipRecord>> ClipBlock::decode(std::string_view block,
         ClipRecord record;
         record.kind = getInt(block, at);
         const std::int32_t values = getInt(block, at + 8);
-        if (!placeable(record.kind) || values < 0 ||
+        if (!isPasteableKind(record.kind) || values < 0 ||
             values > std::min<std::int32_t>(catalogue.propertyCount(record.kind),
                                             static_cast<std::int32_t>(ValueSlots)))
             return std::nullopt;

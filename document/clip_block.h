@@ -29,6 +29,13 @@ struct ClipRecord
     bool operator==(const ClipRecord &) const = default;
 };
 
+// The kinds a clipboard from another process may bring: those a user can place, branches
+// included (never the start node nor a cross link).
+constexpr bool isPasteableKind(NodeKind kind)
+{
+    return (kind >= 0 && kind <= Kind::BranchIfTimeOutRead) || kind == Kind::BranchIfRecognize;
+}
+
 // The clipboard block other running designers read: "MY_CUSTOM_FORMAT", 23,284 bytes, a
 // count and fifteen fixed records, little-endian.
 namespace ClipBlock {

@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes as a clipboard block from another process: decoding never trusts it,
-// and what it accepts encodes and decodes again to the same records (texts cut to their
-// slots), onto cells of the grid.
+// Feeds arbitrary bytes as a clipboard block and as clipboard XML from another process:
+// decoding never trusts either, and what it accepts encodes and decodes again to the same
+// records (the block's texts cut to their slots), onto cells of the grid.
 #include "document/clip_block.h"
+#include "document/clip_nodes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace vocara;
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     const KindCatalogue &catalogue = KindCatalogue::forMode(CatalogueMode::Flow);
+    if (const auto nodes = ClipNodes::decode(bytes, catalogue)) {
+        for (const Cell &cell : pasteCells(*nodes, {3, 3})) {
+            if (cell.row < 0 || cell.column < 0 || cell == Cell{0, 0})
+                std::abort();
+        }
+        for (size_t i = 0; i < nodes->size(); ++i) {
+            for (size_t child : (*nodes)[i].linkedChildren) {
+                if (child >= nodes->size())
+                    std::abort();
+            }
+        }
+        if (ClipNodes::decode(ClipNodes::encode(*nodes, catalogue), catalogue) != nodes)
+            std::abort();
+    }
     // Short inputs are padded to a whole block so that the records get read too.
     std::string block(bytes);
     if (block.size() < ClipBlock::Size)

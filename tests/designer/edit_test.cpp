@@ -4,6 +4,7 @@
 #include "designer/property_commands.h"
 #include "designer/user_input_dialog.h"
 #include "designer/variables_bar.h"
+#include "document/clip_nodes.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QCheckBox>
@@ -441,6 +442,38 @@ TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)
     hostile->setData("MY_CUSTOM_FORMAT", QByteArray(100, '\xff'));
     QGuiApplication::clipboard()->setMimeData(hostile);
     const size_t count = doc().nodeCount();
+    frame->action("&Paste")->trigger();
+    EXPECT_EQ(dialogs.texts().back(), "Not Correct Format");
+    EXPECT_EQ(doc().nodeCount(), count);
+}
+
+TEST_F(Editing, AnotherProgramsNewerCopyIsPastedAndItsXmlPreferred)
+{
+    // This window copies the Compare; another designer then copies a Hang (XML) with a Wait
+    // in the block beside it: Paste takes the newer copy, and of its two formats the XML.
+    click(cellCentre({2, 0}));
+    frame->action("&Copy")->trigger();
+    ClipRecord hang;
+    hang.kind = Kind::Hang;
+    hang.cell = {1, 1};
+    ClipRecord wait = hang;
+    wait.kind = Kind::Wait;
+    auto offer = [](const std::string &xml, const std::string &block) {
+        auto *mime = new QMimeData;
+        mime->setData(QString::fromLatin1(ClipNodes::MimeFormat), QByteArray::fromStdString(xml));
+        mime->setData(QString::fromLatin1(ClipBlock::MimeFormat), QByteArray::fromStdString(block));
+        QGuiApplication::clipboard()->setMimeData(mime);
+    };
+    const std::string block = ClipBlock::encode({{wait}}, doc().catalogue());
+    offer(ClipNodes::encode({hang}, doc().catalogue()), block);
+    EXPECT_TRUE(frame->action("&Paste")->isEnabled());
+    view().verticalScrollBar()->setValue(10 * CellSize);
+    frame->action("&Paste")->trigger();
+    ASSERT_NE(at({10, 0}), NoNode);
+    EXPECT_EQ(doc().node(at({10, 0}))->kind, Kind::Hang);
+    // XML that is not a copy is refused as a bad block is, though the block is good.
+    const size_t count = doc().nodeCount();
+    offer("<VocaraNodes version=\"1\"><Node", block);
     frame->action("&Paste")->trigger();
     EXPECT_EQ(dialogs.texts().back(), "Not Correct Format");
     EXPECT_EQ(doc().nodeCount(), count);

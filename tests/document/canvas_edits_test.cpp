@@ -1,4 +1,5 @@
 #include "document/canvas_edits.h"
+#include "document/clip_nodes.h"
 #include "document/messages.h"
 #include "document/recording_dialogs.h"
 
@@ -187,7 +188,7 @@ TEST_F(Edits, UndoDeleteBringsNodesBackWithTheirBranchesAndSaysWhatIsMissing)
     EXPECT_EQ(undoDelete(doc).restored, std::vector<NodeId>{menu});
 }
 
-TEST_F(Edits, ACopiedChainPastesAsAChain)
+TEST_F(Edits, ACopiedChainPastesAsAChainFromTheCopyListAndTheClipboardXml)
 {
     // Wave -> Compare, whose True branch leads on to Wait -> Hang: copied together, every
     // link among them comes back between the pasted nodes.
@@ -199,25 +200,34 @@ TEST_F(Edits, ACopiedChainPastesAsAChain)
     std::vector<ClipRecord> list;
     for (const auto &group : copyGroups(doc, NoNode, {wave, compare, after, hang}))
         list.insert(list.end(), group.begin(), group.end());
-    const PasteResult pasted = paste(doc, list, {20, 0});
-    ASSERT_EQ(pasted.created.size(), 6u);
-    auto pastedOfKind = [&](NodeKind kind) {
-        for (NodeId id : pasted.created)
-            if (doc.node(id)->kind == kind)
-                return id;
-        return NoNode;
-    };
-    const NodeId newWave = pastedOfKind(Kind::PlayWave);
-    const NodeId newCompare = pastedOfKind(Kind::Compare);
-    const NodeId newWait = pastedOfKind(Kind::Wait);
-    const NodeId newHang = pastedOfKind(Kind::Hang);
-    EXPECT_EQ(doc.node(newWave)->children, std::vector<NodeId>{newCompare});
-    const NodeId newTrue = doc.node(newCompare)->children[0];
-    EXPECT_EQ(doc.node(newTrue)->children, std::vector<NodeId>{newWait});
-    EXPECT_EQ(doc.node(newWait)->children, std::vector<NodeId>{newHang});
-    EXPECT_TRUE(doc.node(newWave)->parents.empty()); // the start was not copied
+    // Another designer reads the XML: the same records, so the same chain.
+    const std::optional<std::vector<ClipRecord>> fromXml =
+        ClipNodes::decode(ClipNodes::encode(list, doc.catalogue()), doc.catalogue());
+    ASSERT_TRUE(fromXml.has_value());
+    int row = 20;
+    for (const std::vector<ClipRecord> &records : {list, *fromXml}) {
+        SCOPED_TRACE(row);
+        const PasteResult pasted = paste(doc, records, {row, 0});
+        row += 20;
+        ASSERT_EQ(pasted.created.size(), 6u);
+        auto pastedOfKind = [&](NodeKind kind) {
+            for (NodeId id : pasted.created)
+                if (doc.node(id)->kind == kind)
+                    return id;
+            return NoNode;
+        };
+        const NodeId newWave = pastedOfKind(Kind::PlayWave);
+        const NodeId newCompare = pastedOfKind(Kind::Compare);
+        const NodeId newWait = pastedOfKind(Kind::Wait);
+        const NodeId newHang = pastedOfKind(Kind::Hang);
+        EXPECT_EQ(doc.node(newWave)->children, std::vector<NodeId>{newCompare});
+        const NodeId newTrue = doc.node(newCompare)->children[0];
+        EXPECT_EQ(doc.node(newTrue)->children, std::vector<NodeId>{newWait});
+        EXPECT_EQ(doc.node(newWait)->children, std::vector<NodeId>{newHang});
+        EXPECT_TRUE(doc.node(newWave)->parents.empty()); // the start was not copied
+    }
     EXPECT_EQ(doc.node(hang)->parents, std::vector<NodeId>{after});
-    // The block another designer reads has no room for them: its records carry none.
+    // The block has no room for them: its records carry none.
     const std::optional<std::vector<ClipRecord>> decoded =
         ClipBlock::decode(ClipBlock::encode({list}, doc.catalogue()), doc.catalogue());
     ASSERT_TRUE(decoded.has_value());
