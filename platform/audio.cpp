@@ -5,7 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
-#include <pulse/simple.h>
+#include <pulse/stream.h>
 #include <sndfile.h>
 
 #include <cerrno>
@@ -31,12 +31,6 @@ struct SoundFileCloser
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
-
-struct PulseCloser
-{
-    void operator()(pa_simple *stream) const { pa_simple_free(stream); }
-};
-using PulseStream = std::unique_ptr<pa_simple, PulseCloser>;
 
 SoundFile openForReading(const std::filesystem::path &file, SF_INFO &info, std::string &error)
 {
@@ -119,9 +113,159 @@ private:
     std::string m_error;
 };
 
+// A stream to the sound server on a main loop of our own, so that no step waits longer than
+// allowed: a server that stops answering (or goes away while a stream opens) fails the call
+// with a reason instead of holding the simulator.
+class PulseConnection
+{
+public:
+    explicit PulseConnection(std::chrono::milliseconds answerLimit)
+        : m_limit(answerLimit)
+        , m_loop(pa_mainloop_new())
+    {}
+    ~PulseConnection()
+    {
+        if (m_stream) {
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop)
+            pa_mainloop_free(m_loop);
+    }
+    PulseConnection(const PulseConnection &) = delete;
+    PulseConnection &operator=(const PulseConnection &) = delete;
+
+    const std::string &error() const { return m_error; }
+
+    bool open(pa_stream_direction_t direction, const char *name, const pa_sample_spec &format,
+              const pa_buffer_attr &attributes)
+    {
+        if (!m_loop)
+            return fail("The sound server's main loop could not be made");
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Vocara");
+        if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+            return failWithCode();
+        if (!runUntil([this] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }))
+            return false;
+        m_stream = pa_stream_new(m_context, name, &format, nullptr);
+        if (!m_stream)
+            return failWithCode();
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+        const int connected = direction == PA_STREAM_PLAYBACK
+                                  ? pa_stream_connect_playback(m_stream, nullptr, &attributes,
+                                                               flags, nullptr, nullptr)
+                                  : pa_stream_connect_record(m_stream, nullptr, &attributes, flags);
+        if (connected < 0)
+            return failWithCode();
+        return runUntil([this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; });
+    }
+
+    bool write(const char *data, size_t bytes)
+    {
+        while (bytes > 0) {
+            if (!runUntil([this] { return pa_stream_writable_size(m_stream) > 0; }))
+                return false;
+            const size_t part = std::min(bytes, pa_stream_writable_size(m_stream));
+            if (pa_stream_write(m_stream, data, part, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                return failWithCode();
+            data += part;
+            bytes -= part;
+        }
+        return true;
+    }
+
+    bool read(char *data, size_t bytes)
+    {
+        while (bytes > 0) {
+            const void *chunk = nullptr;
+            size_t length = 0;
+            if (!runUntil([&] {
+                    return pa_stream_readable_size(m_stream) > 0 &&
+                           pa_stream_peek(m_stream, &chunk, &length) == 0 && length > 0;
+                }))
+                return false;
+            const size_t part = std::min(bytes, length - m_peeked);
+            // A hole in the stream is silence.
+            if (chunk)
+                std::memcpy(data, static_cast<const char *>(chunk) + m_peeked, part);
+            else
+                std::memset(data, 0, part);
+            data += part;
+            bytes -= part;
+            m_peeked += part;
+            if (m_peeked == length) {
+                pa_stream_drop(m_stream);
+                m_peeked = 0;
+            }
+        }
+        return true;
+    }
+
+    bool drain() { return runOperation(pa_stream_drain(m_stream, nullptr, nullptr)); }
+    void flush() { runOperation(pa_stream_flush(m_stream, nullptr, nullptr)); }
+
+private:
+    bool fail(std::string why)
+    {
+        m_error = std::move(why);
+        return false;
+    }
+    bool failWithCode()
+    {
+        return fail(pa_strerror(m_context ? pa_context_errno(m_context) : PA_ERR_UNKNOWN));
+    }
+
+    bool runOperation(pa_operation *operation)
+    {
+        if (!operation)
+            return failWithCode();
+        const bool done = runUntil(
+            [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        pa_operation_unref(operation);
+        return done;
+    }
+
+    // Turns the loop until `done`; false when the server fails us or stays silent too long.
+    bool runUntil(const std::function<bool()> &done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + m_limit;
+        for (;;) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) ||
+                (m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))))
+                return failWithCode();
+            if (done())
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return fail(NoAnswer);
+            if (pa_mainloop_prepare(
+                    m_loop, static_cast<int>(std::min<long long>(left.count(), 1'000'000))) < 0 ||
+                pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
+                return fail("The sound server's main loop failed");
+        }
+    }
+
+    static constexpr const char *NoAnswer = "The sound server did not answer in time";
+    std::chrono::milliseconds m_limit;
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    size_t m_peeked = 0; // of the chunk being read
+    std::string m_error;
+};
+
 class PulseAudioDevice : public AudioDevice
 {
 public:
+    explicit PulseAudioDevice(std::chrono::milliseconds answerLimit)
+        : m_answerLimit(answerLimit)
+    {}
+
     std::string_view name() const override { return "PulseAudio"; }
 
     AudioResult play(const std::filesystem::path &file, const KeepGoing &keepGoing) override
@@ -141,27 +285,25 @@ public:
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(-1);
-        int code = 0;
-        PulseStream stream(pa_simple_new(nullptr, "Vocara", PA_STREAM_PLAYBACK, nullptr, "prompt",
-                                         &format, nullptr, &attributes, &code));
-        if (!stream)
-            return AudioResult::failed(pa_strerror(code));
+        PulseConnection stream(m_answerLimit);
+        if (!stream.open(PA_STREAM_PLAYBACK, "prompt", format, attributes))
+            return AudioResult::failed(stream.error());
         const sf_count_t blockFrames = std::max(1, info.samplerate / BlocksPerSecond);
         std::vector<short> block(static_cast<size_t>(blockFrames * info.channels));
         for (;;) {
             if (keepGoing && !keepGoing()) {
-                pa_simple_flush(stream.get(), &code);
+                stream.flush();
                 return {};
             }
             const sf_count_t frames = sf_readf_short(sound.get(), block.data(), blockFrames);
             if (frames <= 0)
                 break;
             const size_t bytes = static_cast<size_t>(frames * info.channels) * sizeof(short);
-            if (pa_simple_write(stream.get(), block.data(), bytes, &code) < 0)
-                return AudioResult::failed(pa_strerror(code), AudioStage::Run);
+            if (!stream.write(reinterpret_cast<const char *>(block.data()), bytes))
+                return AudioResult::failed(stream.error(), AudioStage::Run);
         }
-        if (pa_simple_drain(stream.get(), &code) < 0)
-            return AudioResult::failed(pa_strerror(code), AudioStage::Run);
+        if (!stream.drain())
+            return AudioResult::failed(stream.error(), AudioStage::Run);
         return {};
     }
 
@@ -172,11 +314,9 @@ public:
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(RecordingRate / BlocksPerSecond * 2);
-        int code = 0;
-        PulseStream stream(pa_simple_new(nullptr, "Vocara", PA_STREAM_RECORD, nullptr, "recording",
-                                         &format, nullptr, &attributes, &code));
-        if (!stream)
-            return AudioResult::failed(pa_strerror(code));
+        PulseConnection stream(m_answerLimit);
+        if (!stream.open(PA_STREAM_RECORD, "recording", format, attributes))
+            return AudioResult::failed(stream.error());
         RecordingFile output(file);
         if (!output.ok())
             return AudioResult::failed(output.error(), AudioStage::Save);
@@ -187,14 +327,17 @@ public:
                 break;
             block.resize(static_cast<size_t>(
                 std::min<long long>(RecordingRate / BlocksPerSecond, total - done)));
-            if (pa_simple_read(stream.get(), block.data(), block.size() * sizeof(short), &code) < 0)
-                return AudioResult::failed(pa_strerror(code), AudioStage::Run);
+            if (!stream.read(reinterpret_cast<char *>(block.data()), block.size() * sizeof(short)))
+                return AudioResult::failed(stream.error(), AudioStage::Run);
             if (!output.write(block))
                 return AudioResult::failed(output.error(), AudioStage::Save);
             done += static_cast<long long>(block.size());
         }
         return output.commit();
     }
+
+private:
+    std::chrono::milliseconds m_answerLimit;
 };
 
 class NullAudioDevice : public AudioDevice
@@ -254,9 +397,9 @@ WaveLength waveLength(const std::filesystem::path &file)
     return length;
 }
 
-std::unique_ptr<AudioDevice> makePulseAudioDevice()
+std::unique_ptr<AudioDevice> makePulseAudioDevice(std::chrono::milliseconds answerLimit)
 {
-    return std::make_unique<PulseAudioDevice>();
+    return std::make_unique<PulseAudioDevice>(answerLimit);
 }
 
 std::unique_ptr<AudioDevice> makeNullAudioDevice(Clock &clock)

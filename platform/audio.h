@@ -55,8 +55,10 @@ struct WaveLength
 WaveLength waveLength(const std::filesystem::path &file);
 
 // Sound through the PulseAudio server of the session (PULSE_SERVER, PULSE_SINK and PULSE_SOURCE
-// are honoured).
-std::unique_ptr<AudioDevice> makePulseAudioDevice();
+// are honoured). A server that leaves a step (connecting, opening a stream, taking or giving
+// sound) unanswered for `answerLimit` fails the call with the reason.
+std::unique_ptr<AudioDevice>
+makePulseAudioDevice(std::chrono::milliseconds answerLimit = std::chrono::seconds(5));
 // No sound: playing takes the wave's real duration on `clock`, recording writes silence.
 std::unique_ptr<AudioDevice> makeNullAudioDevice(Clock &clock);
 // True when a PulseAudio server answers.

@@ -8,7 +8,11 @@
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vocara;
 using namespace std::chrono_literals;
@@ -145,5 +149,40 @@ TEST(PulseAudio, WithoutAServerTheNullDeviceIsChosen)
     ::setenv("VOCARA_AUDIO", "null", 1);
     EXPECT_EQ(openAudioDevice(clock, {})->name(), "null");
     ::unsetenv("VOCARA_AUDIO");
+    ::unsetenv("PULSE_SERVER");
+}
+
+TEST(PulseAudio, AServerThatNeverAnswersFailsTheCallInTime)
+{
+    // A socket that takes connections and says nothing, as a server that hangs does.
+    test::TempFolder temp;
+    const std::string path = (temp / "silent").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ::setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+    auto device = makePulseAudioDevice(300ms);
+    const auto wave = tone(temp, "t.wav", 0.1);
+    auto start = std::chrono::steady_clock::now();
+    const AudioResult played = device->play(wave, {});
+    EXPECT_FALSE(played.ok);
+    EXPECT_EQ(played.error, "The sound server did not answer in time");
+    EXPECT_LT(secondsSince(start), 3.0);
+    start = std::chrono::steady_clock::now();
+    const AudioResult recorded = device->record(temp / "r.wav", 1s, {});
+    EXPECT_FALSE(recorded.ok);
+    EXPECT_EQ(recorded.error, played.error);
+    EXPECT_LT(secondsSince(start), 3.0);
+    EXPECT_FALSE(std::filesystem::exists(temp / "r.wav"));
+    // Gone while the stream opens: the call ends at once with the server's reason.
+    ::close(listener);
+    const AudioResult gone = device->play(wave, {});
+    EXPECT_FALSE(gone.ok);
+    EXPECT_NE(gone.error, played.error);
     ::unsetenv("PULSE_SERVER");
 }
