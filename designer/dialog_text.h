@@ -69,6 +69,7 @@ inline constexpr HotKey MoreHotKeys[] = {
     {"CTRL+Y, CTRL+SHIFT+Z", "Redoes the edit undone last"},
     {"ALT+BACKSPACE", "Brings the nodes deleted last back"},
     {"CTRL+N, CTRL+O, CTRL+S", "New, Open and Save"},
+    {"CTRL+SHIFT+S", "Saves the flow under another name or as the other type"},
     {"CTRL+P", "Prints the flow"},
     {"F6, SHIFT+F6", "Moves to the next or previous pane"},
     {"F7", "Validates the flow"},

@@ -26,7 +26,14 @@ bool CMainFrame::exportArchive()
             m_context.dialogs->error(Msg::OrphansRefuseExport);
         return false;
     }
-    const QString suggested = m_lastFolder.isEmpty() ? QString() : m_lastFolder;
+    // The flow's own name with the archive's extension, in the folder used last (else the
+    // flow's own).
+    QString suggested = m_lastFolder;
+    if (!doc.path().empty()) {
+        const QFileInfo flow(qt(doc.path()));
+        suggested = (m_lastFolder.isEmpty() ? flow.absolutePath() : m_lastFolder) +
+                    QLatin1Char('/') + flow.completeBaseName() + QStringLiteral(".zip");
+    }
     const QString archive = chooseFile(FileChoice::ExportArchive, suggested, qt(Ui::ZipFilter));
     if (archive.isEmpty())
         return false;

@@ -102,7 +102,7 @@ void CMainFrame::createMenus()
     QAction *save = addCommand(m_fileMenu, Ui::Save, QKeySequence::Save, Ui::SavePrompt);
     save->setIcon(themedIcon("document-save", QStringLiteral(":/icons/save.svg")));
     connect(save, &QAction::triggered, this, &CMainFrame::fileSave);
-    QAction *saveAs = addCommand(m_fileMenu, Ui::SaveAs, {}, Ui::SaveAsPrompt);
+    QAction *saveAs = addCommand(m_fileMenu, Ui::SaveAs, QKeySequence::SaveAs, Ui::SaveAsPrompt);
     connect(saveAs, &QAction::triggered, this, &CMainFrame::fileSaveAs);
     m_fileMenu->addSeparator();
     QAction *simulate = addCommand(m_fileMenu, Ui::SimulatorStart);

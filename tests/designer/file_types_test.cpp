@@ -24,9 +24,11 @@ protected:
     // Answers every file question with the next of `answers`, noting what was asked.
     void answerFiles(QStringList answers)
     {
-        frame->setFileChooser([this, answers](CMainFrame::FileChoice choice, const QString &,
+        frame->setFileChooser([this, answers](CMainFrame::FileChoice choice,
+                                              const QString &suggested,
                                               const QString &filter) mutable {
             asked.push_back({choice, filter});
+            suggestions.push_back(suggested);
             return answers.isEmpty() ? QString() : answers.takeFirst();
         });
     }
@@ -36,6 +38,7 @@ protected:
     }
 
     std::vector<std::pair<CMainFrame::FileChoice, QString>> asked;
+    QStringList suggestions;
 };
 
 } // namespace
@@ -181,6 +184,10 @@ TEST_F(FileTypes, ArchivesGoOutAndComeBackFromTheFileMenu)
     frame->action("&Export")->trigger();
     EXPECT_EQ(asked.back(),
               std::pair(CMainFrame::FileChoice::ExportArchive, QStringLiteral("Zip File (*.zip)")));
+    // The archive is named after the flow, beside it.
+    EXPECT_EQ(suggestions.back(),
+              QString::fromStdString(
+                  std::filesystem::path(doc().path()).replace_extension(".zip").string()));
     ASSERT_TRUE(std::filesystem::exists(temp / "backup.zip")) << dialogs.texts().size();
 
     frame->action("&Import")->trigger();
