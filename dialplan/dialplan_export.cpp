@@ -37,7 +37,7 @@ std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &f
 {
     std::string text = linuxLines(fileHeaderBlock(std::filesystem::absolute(file), now));
     text.pop_back(); // one blank line fewer before the first context
-    text += linuxLines(ModernDialplan(doc).text());
+    text += linuxLines(ModernDialplan(doc, file.stem().string()).text());
     text += linuxLines(fileInformationBlock(text.size(), now));
     text += "\n";
     text += linuxLines(std::string(DialplanText::TrailerNote) + "\n");

@@ -151,6 +151,8 @@ std::string LineValues::withoutQuotes(const NodeData &node, std::string_view key
 {
     const std::string raw = value(node, key);
     const std::string result = removeChars(convertReferences(raw), "'");
+    if (m_safeNames && result.empty())
+        return removeChars(raw, "'");
     return result.empty() ? raw : result;
 }
 
@@ -232,8 +234,10 @@ std::string LineValues::playbackPath(const NodeData &node, const DialplanSetting
     if (f.find("RecordPath") != std::string::npos || f.find("TTSPath") != std::string::npos ||
         f.find('/') != std::string::npos)
         return f;
+    // Without a folder the file is looked up in Asterisk's sound folder (today's dialect; the
+    // classic line keeps its path without the leading "/").
     if (settings.SoundFilePath.empty())
-        return "var/lib/asterisk/sounds/" + f;
+        return m_safeNames ? f : "var/lib/asterisk/sounds/" + f;
     return settings.SoundFilePath + f;
 }
 

@@ -24,8 +24,9 @@ std::vector<NodeId> exportOrder(const CVocaraDoc &doc, const NodeData &node);
 class LineValues
 {
 public:
-    // With `safeNames`, a field that names a variable gives a name Asterisk takes, and no
-    // value holds the two control characters the modern writer marks its jumps with.
+    // With `safeNames` (today's Asterisk), a field that names a variable gives a name Asterisk
+    // takes, no value holds the two control characters the modern writer marks its jumps with,
+    // quotes never reach an application, and a sound without a folder is found in Asterisk's.
     explicit LineValues(const CVocaraDoc &doc, bool safeNames = false)
         : m_doc(doc)
         , m_safeNames(safeNames)
@@ -35,7 +36,8 @@ public:
     std::string value(const NodeData &node, std::string_view key) const;
     // With "$name$" references written "${name}".
     std::string converted(const NodeData &node, std::string_view key) const;
-    // Converted, and without single quotes when there was a reference.
+    // Converted, and without single quotes when there was a reference (with safe names,
+    // always: the simulator reads '45' as 45).
     std::string withoutQuotes(const NodeData &node, std::string_view key) const;
     // The variable a field names: without "$", or with safe names only letters, digits and
     // "_" (validation reports a name that had others).

@@ -18,8 +18,8 @@ constexpr std::string_view CRLF = "\r\n";
 // place: a cross link may point at a node that is written later.
 constexpr char MarkOpen = '\x01';
 constexpr char MarkClose = '\x02';
-constexpr std::string_view MainContext = "context-MainMenu";
-constexpr std::string_view GlobalsContext = "context-variable";
+// Where a MultiDTMF node's Read puts the keys before they are known to be an answer.
+constexpr std::string_view ReadVariable = "QENREAD";
 
 bool isMenu(NodeKind kind)
 {
@@ -64,8 +64,9 @@ std::string trimmedRight(std::string text)
 
 } // namespace
 
-ModernDialplan::ModernDialplan(const CVocaraDoc &doc)
+ModernDialplan::ModernDialplan(const CVocaraDoc &doc, std::string_view flowName)
     : m_doc(doc)
+    , m_prefix(flowName.empty() ? std::string("context") : safeName(flowName))
     , m_values(doc, true)
     , m_tracking(doc.dialplanSettings().AllowIVRCallTracking)
 {}
@@ -230,9 +231,12 @@ std::string ModernDialplan::resolved(const std::string &app) const
 void ModernDialplan::walk()
 {
     m_contextNames.insert(settingsContext());
-    m_contextNames.insert(std::string(GlobalsContext));
-    const size_t main = newContext(std::string(MainContext));
+    m_contextNames.insert(globalsContext());
+    const size_t main = newContext(mainContext());
     const Place top{main, extensionIn(main, "s")};
+    // The call is answered before anything else: a flow whose first node takes keys hears
+    // them only on an answered channel.
+    add(top, "Answer()");
     const NodeData *start = m_doc.node(m_doc.startNode());
     if (!start || start->children.empty()) {
         add(top, "Hangup()");
@@ -296,7 +300,7 @@ void ModernDialplan::visitMenu(const NodeData &node, const Visit &visit, std::ve
 {
     const DialplanSettings &settings = m_doc.dialplanSettings();
     add(visit.place, "Goto(" + jumpMark(node.id) + ")");
-    const size_t context = newContext("context-" + safeName(node.name));
+    const size_t context = newContext(m_prefix + "-" + safeName(node.name));
     const Place place{context, extensionIn(context, "s")};
     const std::string timeout = m_values.converted(node, "timeOut");
     const std::string wave = removeAll(
@@ -313,21 +317,28 @@ void ModernDialplan::visitMenu(const NodeData &node, const Visit &visit, std::ve
                 &node);
         add(place, "WaitExten()", &node);
     } else {
+        // Read into a variable of its own: on a time-out (silence, or digits then silence)
+        // the flow's variable keeps its value and the call takes the time-out branch, or
+        // ends where there is none; the delimiter alone is an empty answer, as in the
+        // simulator.
         const std::string variable = m_values.bare(node, "retVar");
         add(place,
-            "Read(" + argument(variable) +
+            "Read(" + std::string(ReadVariable) +
                 (isBlank(wave) ? std::string() : "," + argument(settings.SoundFilePath + wave)) +
                 ")",
             &node);
-        if (m_tracking)
-            add(place, "UserEvent(DTMF,Key: ${" + variable + "})");
         const bool timeOutBranch =
             std::any_of(node.children.begin(), node.children.end(), [this](NodeId child) {
                 return m_doc.node(child)->kind == Kind::BranchIfTimeOutRead;
             });
+        const std::string timedOut = "$[\"${READSTATUS}\" = \"TIMEOUT\"]?";
         if (timeOutBranch)
-            add(place,
-                "GotoIf($[\"${" + variable + "}\" = \"\"]?" + m_contexts[context].name + ",t,1)");
+            add(place, "GotoIf(" + timedOut + m_contexts[context].name + ",t,1)");
+        else
+            add(place, "ExecIf(" + timedOut + "Hangup())");
+        add(place, "Set(" + variable + "=${" + std::string(ReadVariable) + "})");
+        if (m_tracking)
+            add(place, "UserEvent(DTMF,Key: ${" + variable + "})");
     }
     bool continues = false;
     for (NodeId child : exportOrder(m_doc, node)) {
@@ -410,13 +421,25 @@ std::string ModernDialplan::text()
     return text;
 }
 
+std::string ModernDialplan::globalsContext() const
+{
+    return m_prefix + "-variable";
+}
+
+std::string ModernDialplan::mainContext() const
+{
+    return m_prefix + "-MainMenu";
+}
+
 std::string ModernDialplan::settingsContext() const
 {
     const std::string header = settingsHeader(m_doc.dialplanSettings().ContextDest);
     const std::string name = safeName(header.substr(1, header.size() - 2));
-    // The settings jump to the globals and they to the main menu: none may be the other.
-    if (name.empty() || name == GlobalsContext || name == MainContext)
-        return "context-setting";
+    // The settings jump to the globals and they to the main menu: none may be the other. The
+    // default name is the flow's own, so that flows can be loaded side by side.
+    if (name.empty() || name == globalsContext() || name == mainContext() ||
+        "[" + name + "]" == DialplanText::DefaultSettingsHeader)
+        return m_prefix + "-setting";
     return name;
 }
 
@@ -431,10 +454,10 @@ std::string ModernDialplan::settingsAndGlobals() const
         text += std::string(body) + "\r\n";
     if (settings.AllowIVRMonitor)
         text += std::string(ModernMonitorLine) + "\r\n";
-    text += std::string(SettingsGoto) + "\r\n\r\n";
+    text += "exten => s,n,Goto(" + globalsContext() + ",s,1)\r\n\r\n";
 
     text += std::string(GlobalsBanner) + "\r\n";
-    text += "[" + std::string(GlobalsContext) + "]\r\n";
+    text += "[" + globalsContext() + "]\r\n";
     bool first = true;
     for (const Variable &variable : m_doc.variables().items()) {
         if (variable.name == "nCallerId" || variable.name == "strTime" ||
@@ -445,8 +468,8 @@ std::string ModernDialplan::settingsAndGlobals() const
                 ")\r\n";
         first = false;
     }
-    text += "exten => s," + std::string(first ? "1" : "n") + ",Goto(" + std::string(MainContext) +
-            ",s,1)\r\n\r\n";
+    text +=
+        "exten => s," + std::string(first ? "1" : "n") + ",Goto(" + mainContext() + ",s,1)\r\n\r\n";
     return text;
 }
 

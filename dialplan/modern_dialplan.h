@@ -24,7 +24,9 @@ class CVocaraDoc;
 class ModernDialplan
 {
 public:
-    explicit ModernDialplan(const CVocaraDoc &doc);
+    // The contexts are named after the flow ("menu-MainMenu", "menu-setting"...), so that
+    // several flows load into one Asterisk; without a name they are "context-...".
+    explicit ModernDialplan(const CVocaraDoc &doc, std::string_view flowName = {});
 
     // The settings, globals and flow contexts, with CR LF line ends.
     std::string text();
@@ -84,6 +86,8 @@ private:
     void writeFork(const NodeData &node, Place place, const std::string &condition);
     std::string settingsAndGlobals() const;
     std::string settingsContext() const;
+    std::string globalsContext() const;
+    std::string mainContext() const;
 
     void add(Place place, std::string app, const NodeData *labelled = nullptr);
     void endPath(Place place);
@@ -99,6 +103,7 @@ private:
     std::string tracking(const NodeData &node) const;
 
     const CVocaraDoc &m_doc;
+    std::string m_prefix; // of every context's name
     LineValues m_values;
     bool m_tracking = false;
     std::vector<Context> m_contexts;

@@ -33,6 +33,23 @@ std::string recordingName(const std::string &path)
     return path + ".wav";
 }
 
+// Each "${name}" of an expression as a number term: the simulator counts an empty operand as
+// 0, where Asterisk would stop at a syntax error.
+std::string emptyAsZero(const std::string &expression)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t open; (open = expression.find("${", at)) != std::string::npos;) {
+        const size_t close = expression.find('}', open);
+        if (close == std::string::npos)
+            break;
+        out.append(expression, at, open - at);
+        out += numberTerm(expression.substr(open, close + 1 - open));
+        at = close + 1;
+    }
+    return out + expression.substr(at);
+}
+
 } // namespace
 
 std::string ModernDialplan::condition(const NodeData &node) const
@@ -77,8 +94,10 @@ ModernDialplan::After ModernDialplan::writeOwnLines(const NodeData &node, Place 
         line("Playback(" + argument(LineValues::speechFolder(settings)) + "${qenfilename})");
         break;
     case Kind::Run:
-        // System hands its text to the shell as it is.
-        line("System(" + v.converted(node, "cmd") + " \"'" + v.converted(node, "params") + "'\")");
+        // The shell gets the text as it is; a program that cannot start does not end the call
+        // (TrySystem, where System would hang up), as in the simulator.
+        line("TrySystem(" + v.converted(node, "cmd") + " \"'" + v.converted(node, "params") +
+             "'\")");
         break;
     case Kind::DbTransaction:
         agi(v.databaseArguments(node));
@@ -111,15 +130,16 @@ ModernDialplan::After ModernDialplan::writeOwnLines(const NodeData &node, Place 
         return After::Ends;
     }
     case Kind::Record:
+        // The time-out is the longest recording, as in the simulator; silence does not end it.
         line("Record(" +
              argument(recordingName(v.converted(node, "RecordPath") + v.converted(node, "var"))) +
-             "," + argument(v.converted(node, "timeOut")) + ")");
+             ",0," + argument(v.withoutQuotes(node, "timeOut")) + ")");
         break;
     case Kind::SetVar: {
         const std::string name = v.bare(node, "var");
         std::string value = v.converted(node, "value");
         if (value.size() > 1 && value.find_first_of("-+*/%", 1) != std::string::npos)
-            value = "$[" + value + "]";
+            value = "$[" + emptyAsZero(value) + "]";
         line("Set(" + name + "=" + value + ")");
         if (name == "lang")
             line(lowerCase(value).find("_a") != std::string::npos ? "Set(CHANNEL(language)=ar)"

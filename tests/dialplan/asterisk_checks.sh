@@ -80,8 +80,8 @@ loads() {
 # A call into the sample's menu pressing KEYS; the walk must have executed PATTERN.
 walk() {
     local keys=$1 pattern=$2 output
-    output=$(CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" \
-        "$work/walk/pin-menu.conf" context-setting 2>&1 || true)
+    output=$(CALL_WAIT=${CALL_WAIT:-10} CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" \
+        "$work/walk/pin-menu.conf" pin-menu-setting 2>&1 || true)
     if ! grep -qE "$pattern" <<<"$output"; then
         echo "$output" | sed -n '/=== Call/,$p'
         echo "pressing $keys never reached: $pattern"
@@ -121,21 +121,35 @@ asterisk() {
     for file in "$work"/*.conf "$work"/random/*.conf; do
         loads "$file" || failed=1
     done
+    # Every sample side by side in one Asterisk: each flow's contexts are named after it.
+    mkdir "$work/together"
+    printf '#include "%s"\n' "$work"/sample-*.conf >"$work/together/samples.conf"
+    loads "$work/together/samples.conf" || failed=1
     # The sample's menu: 2 says goodbye, so does silence, 0 goes to the operator, 1 asks for
     # the PIN that the server-side script looks up, receiving the argument the classic line
     # gives it.
-    walk wwwwww2wwww 'Executing \[2@context-MainMenu_2:[0-9]+\] Playback\(.*"Waves/goodbye"\)' ||
+    walk wwwwww2wwww 'Executing \[2@pin-menu-MainMenu_2:[0-9]+\] Playback\(.*"Waves/goodbye"\)' ||
         failed=1
-    walk wwwwww0wwww 'Executing \[0@context-MainMenu_2:[0-9]+\] Goto\(.*"operators,100,1"\)' ||
+    walk wwwwww0wwww 'Executing \[0@pin-menu-MainMenu_2:[0-9]+\] Goto\(.*"operators,100,1"\)' ||
         failed=1
-    walk wwwwwwwwwwwwwwwwwwwwww 'Executing \[t@context-MainMenu_2:[0-9]+\] Playback\(.*"Waves/goodbye"\)' ||
+    walk wwwwwwwwwwwwwwwwwwwwww 'Executing \[t@pin-menu-MainMenu_2:[0-9]+\] Playback\(.*"Waves/goodbye"\)' ||
         failed=1
-    walk wwwwww1wwww1234#wwwwww 'Executing \[s@context-EnterPin:[0-9]+\] Playback\(.*"Waves/welcome_back"\)' ||
+    walk wwwwww1wwww1234#wwwwww 'Executing \[s@pin-menu-EnterPin:[0-9]+\] Playback\(.*"Waves/welcome_back"\)' ||
         failed=1
     local argument="QENStar called with 1 argument(s): [DB E  ivr  \"SELECT balance FROM accounts WHERE pin = '1234'\" balance]"
     if ! grep -qF "$argument" <<<"${walked:-}"; then
         echo "${walked:-}" | sed -n '/QENStar stub log/,$p'
         echo "the script did not receive: $argument"
+        failed=1
+    fi
+    # The delimiter alone is an empty answer, as in the simulator: the PIN is looked up.
+    walk wwwwww1wwww#wwwwww 'Executing \[s@pin-menu-EnterPin:[0-9]+\] AGI\(' || failed=1
+    # Digits, then silence: the time-out branch (here empty, so the call ends), as in the
+    # simulator; the digits do not become the PIN.
+    CALL_WAIT=20 walk "wwwwww1wwww12$(printf 'w%.0s' {1..26})" \
+        'Executing \[t@pin-menu-EnterPin:[0-9]+\] Hangup\(' || failed=1
+    if grep -qE 'Executing \[s@pin-menu-EnterPin:[0-9]+\] AGI' <<<"$walked"; then
+        echo "digits then silence looked the PIN up"
         failed=1
     fi
     return $failed

@@ -85,12 +85,12 @@ std::vector<std::string> problems(const std::string &text)
         if (depth != 0)
             found.push_back("unbalanced: " + line);
         if (app.starts_with("Goto(") || app.starts_with("GotoIf(")) {
-            // Every "context-NAME,EXTENSION,LABEL" the jump names.
+            // Every "menu-NAME,EXTENSION,LABEL" the jump names.
             auto nameChar = [](char c) {
                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
             };
-            for (size_t at = app.find("context-"); at != std::string::npos;
-                 at = app.find("context-", at + 1)) {
+            for (size_t at = app.find("menu-"); at != std::string::npos;
+                 at = app.find("menu-", at + 1)) {
                 size_t end = at;
                 while (end < app.size() && nameChar(app[end]))
                     ++end;
@@ -162,7 +162,7 @@ TEST(ModernDialplan, NamesBecomeLabelsAndValuesStayOneArgument)
 
     // The checker the export tests use finds what it looks for.
     const std::vector<std::string> found =
-        problems("[context-a]\nexten => s,n(x),Goto(context-a,s,y)\nexten => t,1(x),Set(a=b;c)\n");
+        problems("[menu-a]\nexten => s,n(x),Goto(menu-a,s,y)\nexten => t,1(x),Set(a=b;c)\n");
     EXPECT_EQ(found.size(), 4u); // priority, label twice, semicolon, jump
 }
 
@@ -204,31 +204,32 @@ TEST_F(ModernExport, EveryKindWritesLinesTodaysAsteriskRuns)
 
     EXPECT_EQ(problems(text), std::vector<std::string>());
     const std::vector<std::string> expected = {
-        "exten => s,1(Wave),Playback(var/lib/asterisk/sounds/hello\\, world)",
+        "exten => s,1,Answer()",
+        "exten => s,n(Wave),Playback(hello\\, world)",
         "exten => s,n(Say),SayNumber(${IF($[\"${n}\" = \"\"]?0:${n})},f)",
         "exten => s,n(Speak),AGI(QENStar,TTS '${n}' qenfilename)",
         "exten => s,n,Playback(/home/TTSFiles/${qenfilename})",
-        "exten => s,n(Run),System(logger \"'a'\")",
-        "exten => s,n(Record),Record(${RecordPath}msg.wav,3)",
+        "exten => s,n(Run),TrySystem(logger \"'a'\")",
+        "exten => s,n(Record),Record(${RecordPath}msg.wav,0,3)",
         "exten => s,n(Lang),Set(lang=voice_a)",
         "exten => s,n,Set(CHANNEL(language)=ar)",
         "exten => s,n(Add),Set(n=$[(0${n}) * (0-3)])",
         "exten => s,n(Dice),Set(n=${RAND(0,$[(06) - 1])})",
         "exten => s,n(Mail),NoOp(SendMail)",
         "exten => s,n(Wait),Wait(0)",
-        "exten => s,n(Same),GotoIf($[\"${n}\" = \"1234\"]?context-MainMenu,s,Tell:"
-        "context-MainMenu,s,Desk)",
+        "exten => s,n(Same),GotoIf($[\"${n}\" = \"1234\"]?menu-MainMenu,s,Tell:"
+        "menu-MainMenu,s,Desk)",
         "exten => s,n(Tell),AGI(QENStar,CS 7000 127.0.0.1 0 1 \\\"hi\\, there\\\")",
-        "exten => s,n,GotoIf($[\"${QENStarResult}\" = \"1\"]?context-MainMenu,s,Log)",
+        "exten => s,n,GotoIf($[\"${QENStarResult}\" = \"1\"]?menu-MainMenu,s,Log)",
         "exten => s,n,Hangup()",
         "exten => s,n(Log),AGI(QENStar,ACC /tmp/log.txt Open Write \\\"${n}\\\")",
-        "exten => s,n,GotoIf($[\"${QENStarResult}\" = \"1\"]?context-MainMenu,s,Dial)",
+        "exten => s,n,GotoIf($[\"${QENStarResult}\" = \"1\"]?menu-MainMenu,s,Dial)",
         "exten => s,n,Hangup()",
         "exten => s,n(Dial),SendDTMF(12#,1000)",
         "exten => s,n,Hangup()",
         "exten => s,n(Desk),Goto(default,100,1)",
     };
-    EXPECT_EQ(context(text, "context-MainMenu"), expected);
+    EXPECT_EQ(context(text, "menu-MainMenu"), expected);
     // The whole file, for the linter and the Asterisk that load the golden files.
     std::string golden = test::maskTimes(text);
     const std::string folder = temp.path().string();
@@ -241,7 +242,7 @@ TEST_F(ModernExport, EveryKindWritesLinesTodaysAsteriskRuns)
         test::writeText(goldenFile, golden);
     EXPECT_EQ(golden, test::readText(goldenFile)) << "compare with " << goldenFile;
     // A tooltip is a comment, without the blanks at its end.
-    EXPECT_NE(text.find("\n;$$$$$$$says hello ;\nexten => s,1(Wave)"), std::string::npos);
+    EXPECT_NE(text.find("\n;$$$$$$$says hello ;\nexten => s,n(Wave)"), std::string::npos);
 }
 
 TEST_F(ModernExport, NamesThatClashGetLabelsAndContextsOfTheirOwn)
@@ -258,17 +259,18 @@ TEST_F(ModernExport, NamesThatClashGetLabelsAndContextsOfTheirOwn)
     const std::string text = exported();
 
     EXPECT_EQ(problems(text), std::vector<std::string>());
-    const std::vector<std::string> main = context(text, "context-MainMenu");
-    ASSERT_EQ(main.size(), 4u);
-    EXPECT_TRUE(main[1].starts_with("exten => s,n(Hello_2),"));
-    EXPECT_TRUE(main[2].starts_with("exten => s,n(n123),"));
-    EXPECT_EQ(main[3], "exten => s,n,Goto(context-Menu,s,Menu)");
-    const std::vector<std::string> inner = context(text, "context-Menu_2");
+    const std::vector<std::string> main = context(text, "menu-MainMenu");
+    ASSERT_EQ(main.size(), 5u);
+    EXPECT_EQ(main[0], "exten => s,1,Answer()");
+    EXPECT_TRUE(main[2].starts_with("exten => s,n(Hello_2),"));
+    EXPECT_TRUE(main[3].starts_with("exten => s,n(n123),"));
+    EXPECT_EQ(main[4], "exten => s,n,Goto(menu-Menu,s,Menu)");
+    const std::vector<std::string> inner = context(text, "menu-Menu_2");
     const std::vector<std::string> innerLines = {"exten => s,1(Menu),WaitExten()",
                                                  "exten => t,1,Hangup()", "exten => i,1,Hangup()"};
     EXPECT_EQ(inner, innerLines);
-    const std::vector<std::string> outer = context(text, "context-Menu");
-    EXPECT_NE(std::find(outer.begin(), outer.end(), "exten => 1,1,Goto(context-Menu_2,s,Menu)"),
+    const std::vector<std::string> outer = context(text, "menu-Menu");
+    EXPECT_NE(std::find(outer.begin(), outer.end(), "exten => 1,1,Goto(menu-Menu_2,s,Menu)"),
               outer.end());
     EXPECT_NE(std::find(outer.begin(), outer.end(), "exten => 1,n(Menu_2),Hangup()"), outer.end());
 }
@@ -353,4 +355,38 @@ TEST_F(ModernExport, RandomFlowsJumpOnlyWhereTheirLinesAre)
         ASSERT_TRUE(again.save(file.string())) << seed;
         EXPECT_EQ(test::readText(file), text) << "seed " << seed;
     }
+}
+
+TEST_F(ModernExport, KeysQuotesAndSumsGoAsInTheSimulator)
+{
+    doc.addOrUpdateVariable("n", "", "");
+    doc.addOrUpdateVariable("pin", "", "");
+    const NodeId pin = place(doc.startNode(), Kind::MultiDTMF, {1, 0}, "Pin",
+                             {{"file", "enter_pin.wav"}, {"timeOut", "10"}, {"retVar", "$pin$"}});
+    const NodeId twice = place(branch(pin, 0), Kind::SetVar, {3, 0}, "Twice",
+                               {{"var", "$n$"}, {"value", "$n$*2+$pin$"}});
+    const NodeId dial = place(twice, Kind::SendDTMF, {4, 0}, "Dial",
+                              {{"dtmfsend", "'45'"}, {"time", "0"}, {"flash", "0"}});
+    const NodeId wait = place(branch(dial, 0), Kind::Wait, {6, 0}, "Wait", {{"second", "'3'"}});
+    place(wait, Kind::Transfer, {7, 0}, "Desk", {{"num", "'100'"}});
+    place(branch(pin, 1), Kind::Hang, {3, 1}, "Slow");
+    const std::string text = exported();
+    EXPECT_EQ(problems(text), std::vector<std::string>());
+    const std::vector<std::string> menu = context(text, "menu-Pin");
+    // Read into a variable of its own; only a real time-out (nothing, or digits then silence)
+    // takes the time-out branch, and the flow's variable is set only by an answer: the
+    // delimiter alone is an empty one.
+    const std::vector<std::string> read = {
+        "exten => s,1(Pin),Set(TIMEOUT(response)=10)",
+        "exten => s,n,Read(QENREAD,enter_pin)",
+        "exten => s,n,GotoIf($[\"${READSTATUS}\" = \"TIMEOUT\"]?menu-Pin,t,1)",
+        "exten => s,n,Set(pin=${QENREAD})",
+        // An empty operand counts as 0, quotes never reach an application.
+        "exten => s,n(Twice),Set(n=$[(0${n})*2+(0${pin})])",
+        "exten => s,n(Dial),SendDTMF(45,0)",
+        "exten => s,n(Wait),Wait(3)",
+        "exten => s,n(Desk),Goto(default,100,1)",
+        "exten => t,1(Slow),Hangup()",
+    };
+    EXPECT_EQ(menu, read);
 }
