@@ -173,7 +173,8 @@ TEST_F(FlowCommands, ExportWritesTheDialectAskedForOrTheFlowsOwn)
     EXPECT_EQ(
         run({"export", file("menu.qfl"), "--dialect", "modern", "-o", file("m.conf")}).exitCode,
         ExitOk);
-    EXPECT_NE(readText(temp / "m.conf").find("exten => s,1(Hi),Playback("), std::string::npos);
+    EXPECT_NE(readText(temp / "m.conf").find("exten => s,1,Answer()\nexten => s,n(Hi),Playback("),
+              std::string::npos);
     const Result wrong = run({"export", file("menu.qfl"), "--dialect", "1.8"});
     EXPECT_NE(wrong.exitCode, ExitOk);
     EXPECT_NE(wrong.err.find("--dialect classic|modern"), std::string::npos);
