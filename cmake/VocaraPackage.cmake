@@ -13,13 +13,15 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "saves them as flow files or exports them as Asterisk dialplans that carry the\n"
     "flow, and runs them in a built-in simulator with a telephone keypad, prompts,\n"
     "database queries, mail and speech. vocara-cli validates, converts and\n"
-    "simulates flows from scripts, and receives dialplans on the Asterisk machine.")
+    "simulates flows from scripts, and receives dialplans on the Asterisk machine,\n"
+    "where vocara-agi answers their speech, database, connection and file nodes.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, ca-certificates, pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libsqliteodbc, ca-certificates, pulseaudio | pipewire-pulse, sox")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "asterisk")
 # The program looks for its plugin beside itself, not on the system's library path.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

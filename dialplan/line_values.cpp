@@ -182,11 +182,13 @@ std::string LineValues::databaseArguments(const NodeData &node) const
     else if (language == "Arabic")
         l = "A";
     std::string query = converted(node, "query");
-    if (type != "Digits")
+    // Today's script is ours: it takes the data source and the query as the simulator does.
+    if (type != "Digits" && !m_safeNames)
         query = castSelectedColumn(query);
+    const std::string source = m_safeNames ? converted(node, "db") : "${" + bare(node, "db") + "}";
     const std::string password = scramblePassword(node.values[PasswordSlot]);
-    return "DB " + l + " ${" + bare(node, "db") + "} " + converted(node, "username") + " " +
-           password + " " + DQ + query + DQ + " " + bare(node, "retVar");
+    return "DB " + l + " " + source + " " + converted(node, "username") + " " + password + " " +
+           DQ + query + DQ + " " + bare(node, "retVar");
 }
 
 std::string LineValues::connectionArguments(const NodeData &node) const

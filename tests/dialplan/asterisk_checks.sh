@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hands the dialplans we write for today's Asterisk to the tools that judge them: the
 # dialplan linter (lint) or a real Asterisk that loads them and takes calls (asterisk).
-# Usage: asterisk_checks.sh lint|asterisk VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR
+# Usage: asterisk_checks.sh lint|asterisk VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR VOCARA_AGI
 # The tools are found through VOCARA_ASTERISKLINT (the linter's "run") and
 # VOCARA_ASTERISK_CHECK (check_dialplan.sh); without them the check is skipped (exit 77).
 set -euo pipefail
@@ -10,6 +10,7 @@ mode=$1
 cli=$2
 generator=$3
 source_dir=$4
+agi=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -109,15 +110,57 @@ PY
     "$cli" export "$work/walk.qfl" -o "$work/walk/pin-menu.conf" --dialect modern 2>/dev/null || (($? == 1))
 }
 
+# Our AGI script in the real Asterisk, called as the dialplan calls QENStar: a PIN looked up
+# in a SQLite data source through ODBC, then speech of the balance that the next Playback finds.
+agi_in_asterisk() {
+    local dir=$work/agi output
+    mkdir -p "$dir/speech"
+    python3 - "$dir/bank.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE accounts (pin TEXT, balance INTEGER)")
+db.execute("INSERT INTO accounts VALUES ('1234', 42)")
+db.commit()
+PY
+    printf '[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n' >"$dir/odbcinst.ini"
+    printf '[vocara_bank]\nDriver=SQLite3\nDatabase=%s\n' "$dir/bank.db" >"$dir/odbc.ini"
+    printf '# The speech folder of the dialplan\nSpeechFolder = %s/speech/\n' "$dir" >"$dir/agi.conf"
+    cat >"$dir/agi-check.conf" <<EOF
+[agi-check]
+exten => s,1,Answer()
+exten => s,n,AGI($agi,DB E vocara_bank ivr  \"SELECT balance FROM accounts WHERE pin = '1234'\" balance)
+exten => s,n,Verbose(1,AGI-CHECK db=\${QENStarResult} balance=\${balance})
+exten => s,n,AGI($agi,TTS 'your balance is \${balance}' qenfilename)
+exten => s,n,Verbose(1,AGI-CHECK speech=\${QENStarResult})
+exten => s,n,Playback($dir/speech/\${qenfilename})
+exten => s,n,Hangup()
+EOF
+    output=$(ODBCSYSINI=$dir ODBCINI=$dir/odbc.ini VOCARA_AGI_CONF=$dir/agi.conf \
+        VOCARA_REGISTRY_DIR=$dir/registry "$VOCARA_ASTERISK_CHECK" "$dir/agi-check.conf" agi-check 2>&1 || true)
+    if ! grep -q 'AGI-CHECK db=1 balance=42' <<<"$output" ||
+        ! grep -q 'AGI-CHECK speech=1' <<<"$output" ||
+        ! grep -q "Playing '$dir/speech/qen-" <<<"$output" ||
+        grep -qiE 'WARNING.*(file|playback|format)' <<<"$output"; then
+        echo "$output" | sed -n '/=== Call/,$p'
+        echo "vocara-agi did not answer the dialplan as the simulator would"
+        return 1
+    fi
+    echo "vocara-agi: a PIN looked up through ODBC and its balance spoken, in Asterisk"
+}
+
 asterisk() {
     [[ -n ${VOCARA_ASTERISK_CHECK:-} && -x ${VOCARA_ASTERISK_CHECK:-} ]] || {
         echo "VOCARA_ASTERISK_CHECK names no Asterisk check: skipped"
         exit 77
     }
+    local failed=0
+    if [[ -n $agi ]]; then
+        agi_in_asterisk || failed=1
+    fi
     prepare 20
     mkdir "$work/walk"
     prepare_walk
-    local failed=0 file
+    local file
     for file in "$work"/*.conf "$work"/random/*.conf; do
         loads "$file" || failed=1
     done
@@ -126,8 +169,7 @@ asterisk() {
     printf '#include "%s"\n' "$work"/sample-*.conf >"$work/together/samples.conf"
     loads "$work/together/samples.conf" || failed=1
     # The sample's menu: 2 says goodbye, so does silence, 0 goes to the operator, 1 asks for
-    # the PIN that the server-side script looks up, receiving the argument the classic line
-    # gives it.
+    # the PIN that the server-side script looks up in the data source the node names.
     walk wwwwww2wwww 'Executing \[2@pin-menu-MainMenu_2:[0-9]+\] Playback\(.*"Waves/goodbye"\)' ||
         failed=1
     walk wwwwww0wwww 'Executing \[0@pin-menu-MainMenu_2:[0-9]+\] Goto\(.*"operators,100,1"\)' ||
@@ -136,7 +178,7 @@ asterisk() {
         failed=1
     walk wwwwww1wwww1234#wwwwww 'Executing \[s@pin-menu-EnterPin:[0-9]+\] Playback\(.*"Waves/welcome_back"\)' ||
         failed=1
-    local argument="QENStar called with 1 argument(s): [DB E  ivr  \"SELECT balance FROM accounts WHERE pin = '1234'\" balance]"
+    local argument="QENStar called with 1 argument(s): [DB E bank ivr  \"SELECT balance FROM accounts WHERE pin = '1234'\" balance]"
     if ! grep -qF "$argument" <<<"${walked:-}"; then
         echo "${walked:-}" | sed -n '/QENStar stub log/,$p'
         echo "the script did not receive: $argument"

@@ -18,7 +18,8 @@ mv "$work/first" "$work/moved"
 prefix=$work/moved
 id=org.vocara.Designer
 
-for file in bin/vocara bin/vocara-cli lib/vocara/libfieldora.so share/vocara/DTMF/digit_1.wav \
+for file in bin/vocara bin/vocara-cli bin/vocara-agi share/asterisk/agi-bin/QENStar \
+    share/vocara/agi.conf lib/vocara/libfieldora.so share/vocara/DTMF/digit_1.wav \
     share/vocara/Samples/Flows/menu.qfl share/vocara/Samples/Scripts \
     "share/vocara/IVR user guide_PDF_E.pdf" share/vocara/Languages/English \
     share/vocara/systemd/vocara-receiver.service "share/applications/$id.desktop" \

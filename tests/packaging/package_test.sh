@@ -49,6 +49,11 @@ export VOCARA_USER_DIR=$work/user VOCARA_REGISTRY_DIR=$work/registry VOCARA_AUDI
 cd "$work"
 sample=/usr/share/vocara/Samples/Flows/menu.qfl
 [[ $(command -v vocara-cli) == /usr/bin/vocara-cli ]] || fail "vocara-cli is not /usr/bin/vocara-cli"
+# Asterisk finds the dialplans' script in its agi-bin; a request it cannot carry out is answered.
+[[ $(readlink -f /usr/share/asterisk/agi-bin/QENStar) == /usr/bin/vocara-agi ]] ||
+    fail "QENStar in Asterisk's agi-bin is not vocara-agi"
+printf 'agi_arg_1: XX\n\n200 result=1\n' | /usr/share/asterisk/agi-bin/QENStar | grep -qx 'SET VARIABLE QENStarResult "0"' ||
+    fail "vocara-agi did not answer an AGI request"
 /usr/bin/vocara-cli simulate "$sample" --time-scale 0 --caller 1 >"$work/call.txt" 2>"$work/call.err" ||
     fail "the installed vocara-cli could not simulate the installed sample"
 ! grep -q "could not be found" "$work/call.err" || fail "assets not found: $(cat "$work/call.err")"
