@@ -33,7 +33,8 @@ constexpr Option SimulateOptions[] = {
     {"--speed", true, "the pause before each node, in milliseconds (0)"},
     {"--time-scale", true, "shrink pauses and time-outs by this factor (1)"},
     {"--log", true, "write the simulator's log to this file"},
-    {"--odbcini", true, "read the data sources from this odbc.ini"}};
+    {"--odbcini", true, "read the data sources from this odbc.ini"},
+    {"--path", false, "print the cell (ROW,COLUMN) of each node the call runs, not the trace"}};
 constexpr Option SpeakOptions[] = {
     {"--lang", true, "English (the default), Arabic or Farsi"},
     {"--whole", false, "read VALUE as a whole number even when it holds . or /"},
@@ -76,7 +77,8 @@ constexpr std::array<Command, 11> Commands = {{
      {ReceiveOptions, 0, 0},
      runReceive},
     {"simulate",
-     "simulate FILE [--caller SCRIPT] [--speed MS] [--time-scale F] [--log FILE] [--odbcini FILE]",
+     "simulate FILE [--caller SCRIPT] [--speed MS] [--time-scale F] [--log FILE] [--odbcini FILE] "
+     "[--path]",
      "run a flow in the headless simulator: trace labels, then the variables",
      {SimulateOptions, 1, 1},
      runSimulate},

@@ -48,10 +48,23 @@ public:
         m_err << text << '\n' << std::flush;
     }
     void flush() { m_out.flush(); }
+    // Each node's cell instead of the trace labels: the path a call takes, to set beside
+    // the one the same call takes through the dialplan.
+    void printPath()
+    {
+        setTraced({});
+        m_path = true;
+    }
+    void nodeReported(int row, int column) override
+    {
+        if (m_path)
+            m_out << row << ',' << column << '\n';
+    }
 
 private:
     std::ostream &m_out;
     std::ostream &m_err;
+    bool m_path = false;
 };
 
 // Waits until the interpreter has handled everything posted to it, or a recording runs
@@ -193,6 +206,8 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
         log = std::make_unique<SimulatorLog>(logPath);
     Clock clock(scale);
     PrintingHost host(clock, log.get(), out, err);
+    if (args.has("--path"))
+        host.printPath();
     std::unique_ptr<AudioDevice> audio =
         openAudioDevice(clock, [&host](std::string_view line) { host.log(line); });
     Registry registry(registryFolder());

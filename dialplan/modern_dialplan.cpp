@@ -287,6 +287,12 @@ void ModernDialplan::visitBranch(const NodeData &node, const Visit &visit, std::
         m_targets.emplace(node.id, Target{place.context, place.extension, {}});
         if (m_tracking)
             add(place, "UserEvent(DTMF,Key: " + key + ")");
+        // The key pressed goes into the menu's variable, as in the simulator.
+        const bool pressed = key.size() == 1 && std::string_view("0123456789*#").find(key[0]) !=
+                                                    std::string_view::npos;
+        if (pressed && parent->kind == Kind::UserInput &&
+            !isBlank(m_values.value(*parent, "retVar")))
+            add(place, "Set(" + m_values.bare(*parent, "retVar") + "=" + key + ")");
     } else if (node.children.empty() && parent && isFork(parent->kind)) {
         return; // the fork does not jump here
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hands the dialplans we write for today's Asterisk to the tools that judge them: the
 # dialplan linter (lint) or a real Asterisk that loads them and takes calls (asterisk).
-# Usage: asterisk_checks.sh lint|asterisk VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR VOCARA_AGI
+# Usage: asterisk_checks.sh lint|asterisk|calls VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR VOCARA_AGI
 # The tools are found through VOCARA_ASTERISKLINT (the linter's "run") and
 # VOCARA_ASTERISK_CHECK (check_dialplan.sh); without them the check is skipped (exit 77).
 set -euo pipefail
@@ -197,11 +197,97 @@ asterisk() {
     return $failed
 }
 
+# The nodes a call runs, as cells "ROW,COLUMN" in order: through the simulator (among the nodes
+# the dialplan reports) and through Asterisk (call tracking's BranchToIVRNode events).
+tracked_cells() {
+    grep -o 'BranchToIVRNode,Node: [0-9]*\\,[0-9]*' "$1" | sed -E 's/.*: ([0-9]+)\\,([0-9]+)/\2,\1/' | sort -u
+}
+simulated_path() {
+    local flow=$1 script=$2
+    VOCARA_AUDIO=null "$cli" simulate "$flow" --time-scale 0 --caller "$script" --path \
+        --odbcini "$work/odbc/odbc.ini" 2>/dev/null | grep -xE '[0-9]+,[0-9]+' |
+        grep -xFf <(tracked_cells "$flow") || true
+}
+# Keys as the simulator's script says them, sent by SendDTMF: a second before each key (the
+# flows' menus wait two, their reads three), five for a time-out ("T"), a second after the last.
+asterisk_path() {
+    local flow=$1 script=$2 context=$3 keys=w token seconds=1
+    local IFS=,
+    for token in $script; do
+        if [[ $token == T ]]; then
+            keys+=wwwwwwwwww
+            seconds=$((seconds + 5))
+        else
+            keys+=ww$token
+            seconds=$((seconds + 1))
+        fi
+    done
+    keys+=ww
+    CALL_WAIT=$((seconds + 4)) CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" "$flow" \
+        "$context" 2>&1 | grep 'Executing \[.*UserEvent(' |
+        grep -o 'BranchToIVRNode,Node: [0-9]*\\,[0-9]*' |
+        sed -E 's/.*: ([0-9]+)\\,([0-9]+)/\2,\1/' || true
+}
+
+# The same callers through the simulator and through Asterisk, on the sample menu and on
+# random flows made for calls (VOCARA_CALL_FLOWS of them, 6 unless set): the node paths must
+# be equal.
+calls() {
+    [[ -n ${VOCARA_ASTERISK_CHECK:-} && -x ${VOCARA_ASTERISK_CHECK:-} ]] || {
+        echo "VOCARA_ASTERISK_CHECK names no Asterisk check: skipped"
+        exit 77
+    }
+    mkdir -p "$work/walk" "$work/calls" "$work/odbc"
+    prepare_walk
+    # The sample's PIN is looked up in a data source the simulator has too (the dialplan's
+    # script answers every lookup).
+    python3 - "$work/odbc/bank.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE accounts (pin TEXT, balance INTEGER)")
+db.execute("INSERT INTO accounts VALUES ('1234', 42)")
+db.commit()
+PY
+    printf '[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n' >"$work/odbc/odbcinst.ini"
+    printf '[bank]\nDriver=SQLite3\nDatabase=%s\n' "$work/odbc/bank.db" >"$work/odbc/odbc.ini"
+    "$generator" "$work/calls" "${VOCARA_CALL_FLOWS:-6}" calls
+    local runs=() flow script
+    # The sample: each key of the menu but the operator's (a transfer leaves the flow, which
+    # the simulator cannot follow), silence, a PIN, the delimiter alone, digits then silence.
+    for script in 2 T 1,1,2,3,4,# 1,# 1,1,2,T 1,T 9; do
+        runs+=("$work/walk/pin-menu.conf|$script")
+    done
+    for flow in "$work/calls"/*.conf; do
+        for script in 1,T 2,1,# 3,T,2 T,1,2,3,T; do
+            runs+=("$flow|$script")
+        done
+    done
+    local equal=0 run simulated dialled context
+    for run in "${runs[@]}"; do
+        flow=${run%%|*}
+        script=${run#*|}
+        context="$(basename "${flow%.conf}")-setting"
+        simulated=$(simulated_path "$flow" "$script")
+        dialled=$(asterisk_path "$flow" "$script" "$context")
+        if [[ $simulated == "$dialled" ]]; then
+            equal=$((equal + 1))
+        else
+            echo "$(basename "$flow") with $script: the simulator ran"
+            echo "  $(tr '\n' ' ' <<<"$simulated")"
+            echo "Asterisk ran"
+            echo "  $(tr '\n' ' ' <<<"$dialled")"
+        fi
+    done
+    echo "calls: $equal of ${#runs[@]} took the same path in the simulator and in Asterisk"
+    ((equal == ${#runs[@]}))
+}
+
 case $mode in
 lint) lint ;;
 asterisk) asterisk ;;
+calls) calls ;;
 *)
-    echo "usage: $0 lint|asterisk VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR" >&2
+    echo "usage: $0 lint|asterisk|calls VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR [VOCARA_AGI]" >&2
     exit 2
     ;;
 esac

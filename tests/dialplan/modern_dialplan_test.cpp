@@ -390,3 +390,17 @@ TEST_F(ModernExport, KeysQuotesAndSumsGoAsInTheSimulator)
     };
     EXPECT_EQ(menu, read);
 }
+
+TEST_F(ModernExport, AMenuKeepsTheKeyPressedInItsVariable)
+{
+    doc.addOrUpdateVariable("choice", "", "");
+    const NodeId menu =
+        place(doc.startNode(), Kind::UserInput, {1, 0}, "Menu",
+              {{"timeOut", "5"}, {"retVar", "$choice$"}}, {true, true, true, {1, 10}, false});
+    place(branch(menu, 0), Kind::Hang, {3, 0}, "One");
+    const std::vector<std::string> lines = context(exported(), "menu-Menu");
+    // Keys only: a time-out or a wrong key leaves the variable as it was.
+    for (const std::string expected : {"exten => 1,1,Set(choice=1)", "exten => 1,n(One),Hangup()",
+                                       "exten => *,1,Set(choice=*)", "exten => t,1,Hangup()"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}

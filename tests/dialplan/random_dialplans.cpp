@@ -1,6 +1,7 @@
 // Writes random flows as dialplans for today's Asterisk, for the checks that hand them to the
 // dialplan linter and to a real Asterisk.
-// Usage: random_dialplans FOLDER COUNT
+// Usage: random_dialplans FOLDER COUNT [calls]
+// With "calls", the flows are made for calls through the simulator and Asterisk side by side.
 #include "dialplan/dialplan_export.h"
 #include "document/recording_dialogs.h"
 #include "tests/dialplan/random_flow.h"
@@ -11,8 +12,9 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: random_dialplans FOLDER COUNT\n");
+    const bool calls = argc == 4 && std::string(argv[3]) == "calls";
+    if (argc != 3 && !calls) {
+        std::fprintf(stderr, "usage: random_dialplans FOLDER COUNT [calls]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -28,8 +30,12 @@ int main(int argc, char **argv)
         doc.setExporter(&exporter);
         doc.newDocument();
         doc.newDocument();
-        vocara::test::buildRandomFlow(doc, static_cast<std::uint32_t>(seed));
-        const std::filesystem::path file = folder / ("random" + std::to_string(seed) + ".conf");
+        if (calls)
+            vocara::test::buildCallFlow(doc, static_cast<std::uint32_t>(seed));
+        else
+            vocara::test::buildRandomFlow(doc, static_cast<std::uint32_t>(seed));
+        const std::filesystem::path file =
+            folder / ((calls ? "call" : "random") + std::to_string(seed) + ".conf");
         if (!doc.save(file.string())) {
             std::fprintf(stderr, "random_dialplans: %s was not written\n", file.c_str());
             return 1;

@@ -98,4 +98,110 @@ inline void buildRandomFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 
     }
 }
 
+// Builds a random flow for calls made both in the simulator and on Asterisk: menus and PIN
+// reads with short time-outs and no prompts, waves, variables set and computed, comparisons
+// and hang-ups, up to `maxNodes` of them with cross links; every node reports itself as the
+// call runs it (call tracking), so that the two paths can be set side by side. Left out are
+// the nodes whose outcome is the machine's, not the flow's (databases, peers, files, speech,
+// transfers, random numbers, numbers said from sound files Asterisk may not have).
+inline void buildCallFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 24)
+{
+    std::mt19937 random(seed);
+    auto pick = [&random](const auto &items) {
+        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
+    };
+    auto chance = [&random](int percent) {
+        return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+    };
+    static const std::vector<NodeKind> kinds = {
+        Kind::PlayWave, Kind::SetVar, Kind::Op,        Kind::Compare,   Kind::Compare,
+        Kind::Hang,     Kind::Wait,   Kind::UserInput, Kind::UserInput, Kind::MultiDTMF,
+    };
+    static const std::vector<std::string> variables = {"$v1$", "$v2$"};
+    static const std::vector<std::string> operands = {"",     "5", "7",  "$v1$",
+                                                      "$v2$", "0", "-3", "12"};
+    static const std::vector<std::string> comparisons = {">", ">=", "<", "<=", "=", "<>"};
+    static const std::vector<std::string> operations = {"Increment", "Decrement", "Multiply"};
+    doc.addOrUpdateVariable("v1", "7", "");
+    doc.addOrUpdateVariable("v2", "", "");
+    DialplanSettings settings = doc.dialplanSettings();
+    settings.AllowIVRCallTracking = true;
+    settings.Dialect = DialplanDialect::Modern;
+    doc.setDialplanSettings(settings);
+
+    std::vector<NodeId> open{doc.startNode()};
+    std::vector<NodeId> actions;
+    const int count = std::uniform_int_distribution<int>(3, maxNodes)(random);
+    for (int i = 0; i < count && !open.empty(); ++i) {
+        // Depth first, mostly: a call goes somewhere before the flow fans out.
+        const size_t slot = chance(70)
+                                ? open.size() - 1
+                                : std::uniform_int_distribution<size_t>(0, open.size() - 1)(random);
+        const NodeId parent = open[slot];
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(slot));
+        if (!actions.empty() && chance(8)) {
+            doc.linkUnchecked(parent, pick(actions));
+            continue;
+        }
+        // The first node is a menu, so that every call has keys to press.
+        const NodeKind kind = i == 0 ? Kind::UserInput : pick(kinds);
+        UserInputChoice choice;
+        if (kind == Kind::UserInput) {
+            choice = {true, true, true, {}, false};
+            for (int key = 1; key <= 3; ++key) {
+                if (chance(70))
+                    choice.keys.push_back(key);
+            }
+        }
+        Cell cell{2 * i + 1, i % 7};
+        while (doc.nodeAt(cell) != NoNode)
+            ++cell.row;
+        const NodeId id = doc.addNode(cell, kind, choice);
+        doc.setNodeName(id, "N" + std::to_string(i));
+        switch (kind) {
+        case Kind::PlayWave:
+            doc.setNodeValue(id, "file", chance(50) ? "a.wav" : "b.wav");
+            break;
+        case Kind::SetVar:
+            doc.setNodeValue(id, "var", pick(variables));
+            doc.setNodeValue(id, "value", pick(operands));
+            break;
+        case Kind::Op:
+            doc.setNodeValue(id, "var", pick(variables));
+            doc.setNodeValue(id, "op", pick(operations));
+            doc.setNodeValue(id, "value", pick(operands));
+            break;
+        case Kind::Compare:
+            doc.setNodeValue(id, "var1", pick(operands));
+            doc.setNodeValue(id, "op", pick(comparisons));
+            doc.setNodeValue(id, "var2", pick(operands));
+            break;
+        case Kind::Wait:
+            doc.setNodeValue(id, "second", "0");
+            break;
+        case Kind::UserInput:
+            doc.setNodeValue(id, "timeOut", "2");
+            doc.setNodeValue(id, "retVar", "$v2$");
+            doc.setNodeValue(id, "wavefile", "");
+            break;
+        case Kind::MultiDTMF:
+            doc.setNodeValue(id, "timeOut", "3");
+            doc.setNodeValue(id, "retVar", pick(variables));
+            doc.setNodeValue(id, "file", "");
+            break;
+        default:
+            break;
+        }
+        doc.linkUnchecked(parent, id);
+        actions.push_back(id);
+        const NodeData *node = doc.node(id);
+        if (!node->children.empty()) {
+            for (NodeId branch : node->children)
+                open.push_back(branch);
+        } else if (kind != Kind::Hang) {
+            open.push_back(id);
+        }
+    }
+}
+
 } // namespace vocara::test
