@@ -82,7 +82,7 @@ loads() {
 walk() {
     local keys=$1 pattern=$2 output
     output=$(CALL_WAIT=${CALL_WAIT:-10} CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" \
-        "$work/walk/pin-menu.conf" pin-menu-setting 2>&1 || true)
+        "${walk_file:-$work/walk/pin-menu.conf}" pin-menu-setting 2>&1 || true)
     if ! grep -qE "$pattern" <<<"$output"; then
         echo "$output" | sed -n '/=== Call/,$p'
         echo "pressing $keys never reached: $pattern"
@@ -108,6 +108,11 @@ PY
     sed -i "s|name=\"SoundFilePath\" default=\"[^\"]*\"|name=\"SoundFilePath\" default=\"$work/sounds/\"|" \
         "$work/walk.qfl"
     "$cli" export "$work/walk.qfl" -o "$work/walk/pin-menu.conf" --dialect modern 2>/dev/null || (($? == 1))
+    # The same with its prompts missing on the server.
+    mkdir -p "$work/silent" "$work/no-sounds"
+    sed "s|name=\"SoundFilePath\" default=\"[^\"]*\"|name=\"SoundFilePath\" default=\"$work/no-sounds/\"|" \
+        "$work/walk.qfl" >"$work/silent.qfl"
+    "$cli" export "$work/silent.qfl" -o "$work/silent/pin-menu.conf" --dialect modern 2>/dev/null || (($? == 1))
 }
 
 # Our AGI script in the real Asterisk, called as the dialplan calls QENStar: a PIN looked up
@@ -184,6 +189,9 @@ asterisk() {
         echo "the script did not receive: $argument"
         failed=1
     fi
+    # Prompts the server does not have: the menu and the PIN read still take the keys.
+    walk_file=$work/silent/pin-menu.conf walk wwwwww1wwww1234#wwwwww \
+        'Executing \[s@pin-menu-EnterPin:[0-9]+\] AGI\(' || failed=1
     # The delimiter alone is an empty answer, as in the simulator: the PIN is looked up.
     walk wwwwww1wwww#wwwwww 'Executing \[s@pin-menu-EnterPin:[0-9]+\] AGI\(' || failed=1
     # Digits, then silence: the time-out branch (here empty, so the call ends), as in the

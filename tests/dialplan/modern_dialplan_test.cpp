@@ -373,12 +373,13 @@ TEST_F(ModernExport, KeysQuotesAndSumsGoAsInTheSimulator)
     const std::string text = exported();
     EXPECT_EQ(problems(text), std::vector<std::string>());
     const std::vector<std::string> menu = context(text, "menu-Pin");
-    // Read into a variable of its own; only a real time-out (nothing, or digits then silence)
-    // takes the time-out branch, and the flow's variable is set only by an answer: the
-    // delimiter alone is an empty one.
+    // Read into a variable of its own, again without the prompt when it cannot be played;
+    // only a real time-out (nothing, or digits then silence) takes the time-out branch, and
+    // the flow's variable is set only by an answer: the delimiter alone is an empty one.
     const std::vector<std::string> read = {
         "exten => s,1(Pin),Set(TIMEOUT(response)=10)",
         "exten => s,n,Read(QENREAD,enter_pin)",
+        "exten => s,n,ExecIf($[\"${READSTATUS}\" = \"ERROR\"]?Read(QENREAD))",
         "exten => s,n,GotoIf($[\"${READSTATUS}\" = \"TIMEOUT\"]?menu-Pin,t,1)",
         "exten => s,n,Set(pin=${QENREAD})",
         // An empty operand counts as 0, quotes never reach an application.
