@@ -41,6 +41,7 @@ int runExport(const Arguments &args, std::ostream &out, std::ostream &err);
 int runReceive(const Arguments &args, std::ostream &out, std::ostream &err);
 int runPlay(const Arguments &args, std::ostream &out, std::ostream &err);
 int runArchive(const Arguments &args, std::ostream &out, std::ostream &err);
+int runDeploy(const Arguments &args, std::ostream &out, std::ostream &err);
 int runSettings(const Arguments &args, std::ostream &out, std::ostream &err);
 int runSpeak(const Arguments &args, std::ostream &out, std::ostream &err);
 int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err);

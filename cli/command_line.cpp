@@ -42,7 +42,10 @@ constexpr Option SpeakOptions[] = {
 constexpr Option ArchiveOptions[] = {{"-o", true, "the archive to write (export)"},
                                      {"-d", true, "the folder to unpack into (import)"}};
 
-constexpr std::array<Command, 11> Commands = {{
+constexpr Option DeployOptions[] = {
+    {"-o", true, "the bundle to write: a new or empty folder, or FILE.zip"}};
+
+constexpr std::array<Command, 12> Commands = {{
     {"kinds",
      "kinds [--mode asterisk|flow]",
      "print the node kinds and their properties (flow mode by default)",
@@ -103,6 +106,12 @@ constexpr std::array<Command, 11> Commands = {{
      "pack a flow with its prompts, programs and attached files, or unpack and open one",
      {ArchiveOptions, 2, 2},
      runArchive},
+    {"deploy",
+     "deploy FLOW -o DIR|FILE.zip",
+     "write what an Asterisk server needs to run a flow: its dialplan, every prompt it plays "
+     "as a wave Asterisk plays, and a note saying where each goes",
+     {DeployOptions, 1, 1},
+     runDeploy},
 }};
 
 void printHelp(std::ostream &out)

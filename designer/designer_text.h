@@ -181,6 +181,11 @@ inline constexpr std::string_view ImportFolderTitle =
     "Choose the folder to import QEN IVR Operation into";
 inline constexpr std::string_view ExportingArchive = "Exporting the flow and its files...";
 inline constexpr std::string_view ArchiveWritten = "Exported to %s";
+// A dialplan's export: what its Asterisk server needs.
+inline constexpr std::string_view BundleWritten = "Deploy bundle for Asterisk written to %s";
+inline constexpr std::string_view PromptsNotPacked =
+    "The deploy bundle was written without these prompts, which were not found:";
+inline constexpr std::string_view BundleFailed = "The deploy bundle could not be written";
 inline constexpr std::string_view CancelButton = "Cancel";
 inline constexpr std::string_view ScriptFilter = "QEN IVR Script Files (*.qsc)";
 inline constexpr std::string_view ImageFilter =

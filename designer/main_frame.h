@@ -98,6 +98,7 @@ public:
     bool fileSaveAs();
     // File > Export and Import: the flow with the files it names in one archive, and back.
     bool exportArchive();
+    bool exportDeployBundle(const QString &archive);
     bool importArchive();
     // The framework's question before the flow is replaced or the window closes: false when
     // the user cancelled (or a save the user asked for failed).

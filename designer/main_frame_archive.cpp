@@ -3,12 +3,16 @@
 #include "designer/document_adapter.h"
 #include "designer/main_frame.h"
 #include "designer/qt_text.h"
+#include "dialplan/deploy_bundle.h"
 #include "document/archive_transfer.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
+#include "platform/folders.h"
+#include "platform/zip_archive.h"
 #include "simulator/wave_image.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -43,6 +47,8 @@ bool CMainFrame::exportArchive()
                                      const std::filesystem::path &out) {
         return ConvertWave(in, out, 8000, 2.0, 1);
     };
+    if (doc.isAsteriskMode())
+        return exportDeployBundle(QFileInfo(archive).absoluteFilePath());
     QProgressDialog progress(qt(Ui::ExportingArchive), qt(Ui::CancelButton), 0, 1, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -58,6 +64,48 @@ bool CMainFrame::exportArchive()
     if (exported)
         statusBar()->showMessage(qt(Msg::fillIn(Ui::ArchiveWritten, {utf8(archive)})));
     return exported;
+}
+
+bool CMainFrame::exportDeployBundle(const QString &archive)
+{
+    // A dialplan goes as its server needs it: the modern dialplan with every prompt it plays,
+    // converted, and the note saying where each goes.
+    CVocaraDoc &doc = m_adapter.mutableDoc();
+    std::string error;
+    const std::filesystem::path spool = privateTempFolder("deploy", &error);
+    const std::filesystem::path folder =
+        spool.empty() ? spool
+                      : spool / ("bundle-" + std::to_string(QCoreApplication::applicationPid()));
+    std::error_code status;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, status);
+    if (folder.empty() || !std::filesystem::create_directories(folder, status)) {
+        if (m_context.dialogs)
+            m_context.dialogs->errorWithDetail(Ui::BundleFailed,
+                                               error.empty() ? status.message() : error);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string name = doc.path().empty() ? std::string(Ui::Untitled)
+                                                : std::filesystem::path(doc.path()).stem().string();
+    const DeployReport report = writeDeployBundle(doc, folder, name);
+    const bool written = report.written && writeZipFolder(utf8(archive), folder, error);
+    QApplication::restoreOverrideCursor();
+    std::filesystem::remove_all(folder, status);
+    if (!written) {
+        if (m_context.dialogs)
+            m_context.dialogs->errorWithDetail(Ui::BundleFailed,
+                                               report.error.empty() ? error : report.error);
+        return false;
+    }
+    if (!report.missing.empty() && m_context.dialogs) {
+        std::string list;
+        for (const std::string &missing : report.missing)
+            list += missing + "\n";
+        m_context.dialogs->errorWithDetail(Ui::PromptsNotPacked, list);
+    }
+    statusBar()->showMessage(qt(Msg::fillIn(Ui::BundleWritten, {utf8(archive)})));
+    return true;
 }
 
 bool CMainFrame::importArchive()

@@ -30,6 +30,8 @@ std::string linuxLines(std::string_view text, bool trimBlanks = true)
     return result;
 }
 
+} // namespace
+
 // Today's Asterisk: the flow's lines each start with ";", so that none of them is read as
 // configuration; opening the file takes the marks off again.
 std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
@@ -53,8 +55,6 @@ std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &f
     text += "\n";
     return text;
 }
-
-} // namespace
 
 std::string buildContextFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
                                  std::string_view flowText, std::time_t now)

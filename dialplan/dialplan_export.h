@@ -35,5 +35,8 @@ private:
 // The context file text for a flow, as `file` will hold it.
 std::string buildContextFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
                                  std::string_view flowText, std::time_t now);
+// The file for today's Asterisk whatever dialect the flow says (a deploy bundle's).
+std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
+                           std::string_view flowText, std::time_t now);
 
 } // namespace vocara

@@ -84,4 +84,21 @@ inline constexpr std::string_view ModernMonitorLine =
 // Where a transfer that names no context goes.
 inline constexpr std::string_view TransferDefaultContext = "default";
 
+// The note of a deploy bundle; NAME is the dialplan's name.
+inline constexpr std::string_view DeployNote =
+    "Vocara deploy bundle: NAME\n"
+    "\n"
+    "NAME.conf   the dialplan. Copy it into /etc/asterisk (or a folder of it) and add\n"
+    "            #include \"NAME.conf\" to extensions.conf; calls enter at [NAME-setting],\n"
+    "            for example: exten => 100,1,Goto(NAME-setting,s,1)\n"
+    "sounds/     prompts named without a folder: copy what it holds into Asterisk's sound\n"
+    "            folder (/usr/share/asterisk/sounds on Debian, /var/lib/asterisk/sounds\n"
+    "            elsewhere), keeping the folders under it.\n"
+    "files/      prompts named by a full path: copy what it holds under / (files/var/x.wav\n"
+    "            goes to /var/x.wav).\n"
+    "\n"
+    "Speech, database, connection and file nodes run the script QENStar: install the vocara\n"
+    "package on the Asterisk machine (it puts vocara-agi there) and set /etc/vocara/agi.conf.\n"
+    "Then: asterisk -rx \"dialplan reload\"\n";
+
 } // namespace vocara::DialplanText

@@ -336,8 +336,8 @@ void ModernDialplan::visitMenu(const NodeData &node, const Visit &visit, std::ve
         // A prompt Asterisk cannot open fails the Read at once; the simulator skips it and
         // waits for the keys all the same, and so does the call.
         if (!isBlank(wave))
-            add(place, "ExecIf($[\"${READSTATUS}\" = \"ERROR\"]?Read(" +
-                           std::string(ReadVariable) + "))");
+            add(place,
+                "ExecIf($[\"${READSTATUS}\" = \"ERROR\"]?Read(" + std::string(ReadVariable) + "))");
         const bool timeOutBranch =
             std::any_of(node.children.begin(), node.children.end(), [this](NodeId child) {
                 return m_doc.node(child)->kind == Kind::BranchIfTimeOutRead;

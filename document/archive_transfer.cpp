@@ -151,6 +151,14 @@ bool importArchive(CVocaraDoc &doc, const std::filesystem::path &archive,
         return true;
     if (brought(FlowFiles::ContextAutosave) && doc.open(context.string()))
         return true;
+    // A deploy bundle: its one dialplan at the top carries the flow.
+    std::vector<std::filesystem::path> dialplans;
+    for (const std::filesystem::path &file : placed) {
+        if (!file.has_parent_path() && endsWithIgnoringCase(file.string(), ".conf"))
+            dialplans.push_back(file);
+    }
+    if (dialplans.size() == 1 && doc.open((folder / dialplans.front()).string()))
+        return true;
     doc.dialogs().error(Msg::fillIn(Msg::CantOpenImported, {context.string()}));
     return false;
 }

@@ -33,7 +33,8 @@ using ArchiveProgress = std::function<bool(size_t done, size_t total)>;
 bool exportArchive(CVocaraDoc &doc, std::string archive, const WaveConverter &convert,
                    std::string *why = nullptr, const ArchiveProgress &progress = {});
 
-// Unpacks an archive into `folder` and opens the flow it holds ("Can't Open this file :: %s").
+// Unpacks an archive into `folder` and opens the flow it holds ("Can't Open this file :: %s"):
+// its autosave.qfl or autosave.conf, or the one dialplan at the top of a deploy bundle.
 // `why`, when given, receives the reason an archive was refused.
 bool importArchive(CVocaraDoc &doc, const std::filesystem::path &archive,
                    const std::filesystem::path &folder, std::string *why = nullptr);

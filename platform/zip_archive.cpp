@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,16 +34,13 @@ bool confined(const std::string &name)
 
 } // namespace
 
-bool writeZip(const std::filesystem::path &target, const std::vector<std::filesystem::path> &files,
-              std::string &error)
+namespace {
+
+// Each file under the name it takes in the archive.
+using Entries = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+bool writeEntries(const std::filesystem::path &target, const Entries &entries, std::string &error)
 {
-    std::set<std::string> names;
-    for (const std::filesystem::path &file : files) {
-        if (!names.insert(file.filename().string()).second) {
-            error = "Two files are named " + file.filename().string();
-            return false;
-        }
-    }
     std::string temporary =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
@@ -62,7 +60,7 @@ bool writeZip(const std::filesystem::path &target, const std::vector<std::filesy
         return false;
     }
     bool ok = true;
-    for (const std::filesystem::path &file : files) {
+    for (const auto &[file, name] : entries) {
         std::error_code status;
         if (!std::filesystem::is_regular_file(file, status)) {
             error = file.string() + ": " + (status ? status.message() : "No such file");
@@ -71,7 +69,7 @@ bool writeZip(const std::filesystem::path &target, const std::vector<std::filesy
         }
         zip_source_t *source = zip_source_file(archive, file.c_str(), 0, -1);
         if (!source ||
-            zip_file_add(archive, file.filename().c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+            zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             error = file.string() + ": " + zipError(archive);
             if (source)
                 zip_source_free(source);
@@ -99,6 +97,43 @@ bool writeZip(const std::filesystem::path &target, const std::vector<std::filesy
     }
     removeStaleTemporaries(target);
     return true;
+}
+
+} // namespace
+
+bool writeZip(const std::filesystem::path &target, const std::vector<std::filesystem::path> &files,
+              std::string &error)
+{
+    std::set<std::string> names;
+    Entries entries;
+    for (const std::filesystem::path &file : files) {
+        if (!names.insert(file.filename().string()).second) {
+            error = "Two files are named " + file.filename().string();
+            return false;
+        }
+        entries.emplace_back(file, file.filename().string());
+    }
+    return writeEntries(target, entries, error);
+}
+
+bool writeZipFolder(const std::filesystem::path &target, const std::filesystem::path &folder,
+                    std::string &error)
+{
+    Entries entries;
+    std::error_code status;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, status);
+         !status && it != std::filesystem::recursive_directory_iterator(); it.increment(status)) {
+        if (it->is_regular_file())
+            entries.emplace_back(it->path(),
+                                 it->path().lexically_relative(folder).generic_string());
+    }
+    if (status) {
+        error = folder.string() + ": " + status.message();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return a.second < b.second; });
+    return writeEntries(target, entries, error);
 }
 
 namespace {

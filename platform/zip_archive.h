@@ -14,6 +14,11 @@ namespace vocara {
 bool writeZip(const std::filesystem::path &target, const std::vector<std::filesystem::path> &files,
               std::string &error);
 
+// Writes a zip archive of every file under `folder`, each at its path relative to it, in the
+// same way (a temporary name renamed over the target).
+bool writeZipFolder(const std::filesystem::path &target, const std::filesystem::path &folder,
+                    std::string &error);
+
 // What one archive may unpack to. A flow's archive holds its prompts at 8 kHz (about 30 MB an
 // hour of speech), so these leave room for any real flow and stop a bomb early.
 struct ZipLimits

@@ -512,3 +512,51 @@ TEST_F(FlowCommands, ArchivesCarryAFlowWithEverythingItNeeds)
     const Result opened = run({"archive", "import", file("out/dialplan.zip"), "-d", file("conf")});
     EXPECT_EQ(opened.exitCode, ExitOk) << opened.err;
 }
+
+TEST_F(FlowCommands, DeployPacksTheDialplanAndEveryPromptAsAsteriskPlaysIt)
+{
+    // A menu whose prompt sits under the sound folder, and a wave named with a folder of its
+    // own; a third prompt the flow names is missing.
+    writeText(temp / "menu.qfl",
+              R"(<?xml standalone="no" ?><QenIvr><Start version="3">)"
+              R"(<PlayWave file="Waves/hello.wav" type="sync" name="Hello" X="1" Y="0">)"
+              R"(<UserInput timeOut="5" retVar="" dtmf="1" numKeys="1" allowed="1" )"
+              R"(delimitter="" asr="0" file="" confidence="" wavefile="menu.wav" )"
+              R"(name="Menu" X="2" Y="0"><BranchIf value="1" name="One" X="3" Y="0">)"
+              R"(<PlayWave file="gone.wav" type="sync" name="Gone" X="4" Y="0"/>)"
+              R"(</BranchIf></UserInput></PlayWave></Start><Settings>)"
+              R"(<Set name="SoundFilePath" default="/var/lib/asterisk/sounds/bank/"/>)"
+              R"(</Settings></QenIvr>)");
+    std::filesystem::create_directories(temp / "Waves");
+    for (const char *prompt : {"Waves/hello.wav", "menu.wav"})
+        ASSERT_TRUE(vocara::runAndWait({"sox", "-n", "-r", "22050", "-b", "16", "-c", "2",
+                                file(prompt), "synth", "0.2", "sine", "440"})
+                        .succeeded());
+    const Result result = run({"deploy", file("menu.qfl"), "-o", file("bundle")});
+    EXPECT_EQ(result.exitCode, ExitFound) << result.err;
+    EXPECT_NE(result.err.find("prompt not packed: " + file("gone.wav")), std::string::npos);
+    EXPECT_NE(readText(temp / "bundle/menu.conf").find("[menu-setting]"), std::string::npos);
+    EXPECT_NE(readText(temp / "bundle/INSTALL.txt").find("#include \"menu.conf\""),
+              std::string::npos);
+    // At the paths the dialplan plays them from, as 8 kHz 16-bit mono waves.
+    for (const std::string played :
+         {"bundle/sounds/Waves/hello.wav", "bundle/files/var/lib/asterisk/sounds/bank/menu.wav"}) {
+        const std::optional<vocara::WaveImage> wave = vocara::LoadWave(temp / played);
+        ASSERT_TRUE(wave) << played;
+        EXPECT_EQ(wave->sampleRate, 8000u);
+        EXPECT_EQ(wave->channels, 1);
+        EXPECT_EQ(wave->bitsPerSample, 16);
+        EXPECT_EQ(wave->formatTag, 1);
+    }
+    // Not into a folder that holds something; as an archive with the same entries.
+    EXPECT_EQ(run({"deploy", file("menu.qfl"), "-o", file("bundle")}).exitCode, ExitCannotRun);
+    EXPECT_EQ(run({"deploy", file("menu.qfl"), "-o", file("bundle.zip")}).exitCode, ExitFound);
+    std::vector<std::filesystem::path> placed;
+    std::string error;
+    ASSERT_TRUE(vocara::extractZip(temp / "bundle.zip", temp / "unpacked", placed, error)) << error;
+    EXPECT_EQ(placed.size(), 4u);
+    EXPECT_TRUE(std::filesystem::exists(temp / "unpacked/sounds/Waves/hello.wav"));
+    // Nothing is left beside the targets.
+    for (const auto &entry : std::filesystem::directory_iterator(temp.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}

@@ -4,10 +4,13 @@
 #include "designer/property_commands.h"
 #include "document/archive_transfer.h"
 #include "document/flow_format.h"
+#include "platform/spawn.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QLabel>
 #include <QStatusBar>
+
+#include <cstdlib>
 
 using namespace vocara;
 using namespace vocara::test;
@@ -213,4 +216,40 @@ TEST_F(FileTypes, ArchivesGoOutAndComeBackFromTheFileMenu)
     const RecordingDialogs::Entry last = dialogs.entries().back();
     EXPECT_EQ(last.text, "Can't Open this file :: " + (imported / "autosave.conf").string());
     EXPECT_FALSE(last.detail.empty());
+}
+
+TEST_F(FileTypes, ADialplansExportIsADeployBundleThatImportsBack)
+{
+    makeFrame();
+    const std::filesystem::path sample =
+        std::filesystem::path(std::getenv("VOCARA_TEST_SOURCE_DIR")) /
+        "assets/Samples/Flows/pin-menu.conf";
+    // One of its prompts beside it, as the designer's user recorded it.
+    std::filesystem::create_directories(temp / "Waves");
+    ASSERT_TRUE(runAndWait({"sox", "-n", "-r", "22050", "-b", "16", "-c", "1",
+                            (temp / "Waves/welcome.wav").string(), "synth", "0.2", "sine", "440"})
+                    .succeeded());
+    openFlow(readText(sample), "pin-menu.conf");
+    ASSERT_TRUE(doc().isAsteriskMode());
+    const size_t nodes = doc().nodeCount();
+    const std::filesystem::path imported = temp / "imported";
+    std::filesystem::create_directory(imported);
+    answerFiles(
+        {path("bundle.zip"), path("bundle.zip"), QString::fromStdString(imported.string())});
+    frame->action("&Export")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(temp / "bundle.zip"));
+    // The prompts it did not find are named; the flow is untouched.
+    ASSERT_FALSE(dialogs.entries().empty());
+    EXPECT_EQ(dialogs.entries().back().text,
+              "The deploy bundle was written without these prompts, which were not found:");
+    EXPECT_NE(dialogs.entries().back().detail.find("menu.wav"), std::string::npos);
+    EXPECT_FALSE(doc().isModified());
+    EXPECT_EQ(doc().path(), (temp / "pin-menu.conf").string());
+
+    dialogs.clear();
+    frame->action("&Import")->trigger();
+    EXPECT_EQ(doc().path(), (imported / "pin-menu.conf").string());
+    EXPECT_EQ(doc().nodeCount(), nodes);
+    EXPECT_TRUE(std::filesystem::exists(imported / "sounds/Waves/welcome.wav"));
+    EXPECT_NE(readText(imported / "INSTALL.txt").find("[pin-menu-setting]"), std::string::npos);
 }
