@@ -115,9 +115,7 @@ PY
     "$cli" export "$work/silent.qfl" -o "$work/silent/pin-menu.conf" --dialect modern 2>/dev/null || (($? == 1))
 }
 
-# Our AGI script in the real Asterisk, called as the dialplan calls QENStar: a PIN looked up
-# in a SQLite data source through ODBC, then speech of the balance that the next Playback finds.
-agi_in_# A deploy bundle of the sample menu, installed as its note says, in the real Asterisk: the
+# A deploy bundle of the sample menu, installed as its note says, in the real Asterisk: the
 # prompts it packed from the designer's 22 kHz stereo waves play without a warning.
 bundle_in_asterisk() {
     local dir=$work/bundle name output
@@ -141,7 +139,9 @@ bundle_in_asterisk() {
     fi
 }
 
-asterisk() {
+# Our AGI script in the real Asterisk, called as the dialplan calls QENStar: a PIN looked up
+# in a SQLite data source through ODBC, then speech of the balance that the next Playback finds.
+agi_in_asterisk() {
     local dir=$work/agi output
     mkdir -p "$dir/speech"
     python3 - "$dir/bank.db" <<'PY'
@@ -175,30 +175,6 @@ EOF
         return 1
     fi
     echo "vocara-agi: a PIN looked up through ODBC and its balance spoken, in Asterisk"
-}
-
-# A deploy bundle of the sample menu, installed as its note says, in the real Asterisk: the
-# prompts it packed from the designer's 22 kHz stereo waves play without a warning.
-bundle_in_asterisk() {
-    local dir=$work/bundle name output
-    mkdir -p "$dir/flow/Waves"
-    sed "s|name=\"SoundFilePath\" default=\"[^\"]*\"|name=\"SoundFilePath\" default=\"$dir/root/snd/\"|" \
-        "$work/walk.qfl" >"$dir/flow/pin-menu.qfl"
-    for name in welcome menu enter_pin goodbye welcome_back; do
-        sox -n -r 22050 -b 16 -c 2 "$dir/flow/Waves/$name.wav" synth 0.3 sine 440
-    done
-    "$cli" deploy "$dir/flow/pin-menu.qfl" -o "$dir/out" >/dev/null 2>&1 || (($? == 1))
-    # files/ holds the prompts named by a full path: here all under $dir/root.
-    cp -r "$dir/out/files/." /
-    output=$(CALL_APP=SendDTMF CALL_DATA=wwwwww1wwww "$VOCARA_ASTERISK_CHECK" "$dir/out/pin-menu.conf" \
-        pin-menu-setting 2>&1 || true)
-    if ! grep -q "Playing '$dir/root/snd/Waves/menu" <<<"$output" ||
-        ! grep -q "Playing '$dir/root/snd/Waves/enter_pin" <<<"$output" ||
-        grep -E 'WARNING' <<<"$output" | grep -qF "$dir/root/snd"; then
-        echo "$output" | sed -n '/=== Call/,$p'
-        echo "the deploy bundle's prompts did not play in Asterisk"
-        return 1
-    fi
 }
 
 asterisk() {

@@ -10,19 +10,53 @@
 
 namespace vocara::test {
 
+// The random choices of a generated flow, repeatable from a seed.
+struct Dice
+{
+    explicit Dice(std::uint32_t seed)
+        : random(seed)
+    {}
+    template<typename Items>
+    auto pick(const Items &items)
+    {
+        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
+    }
+    bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; }
+    size_t below(size_t count)
+    {
+        return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+    }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    std::mt19937 random;
+};
+
+// A node of `kind` in a column of its own (its branches take the next): no two nodes share a
+// cell. Its branches, or the node itself unless it hangs up, become places for the next node.
+inline NodeId placeNode(CVocaraDoc &doc, int index, NodeKind kind, const UserInputChoice &choice,
+                        std::vector<NodeId> &open)
+{
+    Cell cell{2 * index + 1, index % 7};
+    while (doc.nodeAt(cell) != NoNode)
+        ++cell.row;
+    const NodeId id = doc.addNode(cell, kind, choice);
+    const NodeData *node = doc.node(id);
+    if (!node->children.empty()) {
+        for (NodeId branch : node->children)
+            open.push_back(branch);
+    } else if (kind != Kind::Hang) {
+        open.push_back(id);
+    }
+    return id;
+}
+
 // Builds a random asterisk-mode flow into `doc` (a new document): up to `maxNodes` action
 // nodes of every kind hung under the start node's path and the branches the kinds bring,
 // cross links back into the flow, and names and values that are hard on a dialplan line
 // (commas, quotes, semicolons, brackets, blanks, references, letters beyond ASCII, empty).
 inline void buildRandomFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 40)
 {
-    std::mt19937 random(seed);
-    auto pick = [&random](const auto &items) {
-        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
-    };
-    auto chance = [&random](int percent) {
-        return std::uniform_int_distribution<int>(0, 99)(random) < percent;
-    };
+    Dice dice(seed);
     static const std::vector<std::string> names = {
         "Menu",  "Menu", "Home(1)", "123",  "a;b",  "",   "Hello world", "Über", "x,y",
         "Check", "t",    "s",       "Bye!", "[no]", "#1", "Goto",        "n",
@@ -42,59 +76,48 @@ inline void buildRandomFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 
     doc.addOrUpdateVariable("v1", "7", "");
     doc.addOrUpdateVariable("v2", "", "");
     DialplanSettings settings = doc.dialplanSettings();
-    settings.AllowIVRCallTracking = chance(30);
-    settings.AllowIVRMonitor = chance(30);
+    settings.AllowIVRCallTracking = dice.chance(30);
+    settings.AllowIVRMonitor = dice.chance(30);
     settings.Dialect = DialplanDialect::Modern;
     doc.setDialplanSettings(settings);
 
     // Nodes that can take a next node: the start, actions without one, empty branches.
     std::vector<NodeId> open{doc.startNode()};
     std::vector<NodeId> actions;
-    const int count = std::uniform_int_distribution<int>(1, maxNodes)(random);
+    const int count = dice.between(1, maxNodes);
     for (int i = 0; i < count && !open.empty(); ++i) {
-        const size_t slot = std::uniform_int_distribution<size_t>(0, open.size() - 1)(random);
+        const size_t slot = dice.below(open.size());
         const NodeId parent = open[slot];
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(slot));
-        if (!actions.empty() && chance(10)) {
-            doc.linkUnchecked(parent, pick(actions)); // a cross link, maybe a loop
+        if (!actions.empty() && dice.chance(10)) {
+            doc.linkUnchecked(parent, dice.pick(actions)); // a cross link, maybe a loop
             continue;
         }
-        const NodeKind kind = pick(kinds);
+        const NodeKind kind = dice.pick(kinds);
         UserInputChoice choice;
         if (kind == Kind::UserInput) {
             choice = {true, true, true, {}, false};
             for (int key = 0; key < 12; ++key) {
-                if (chance(30))
+                if (dice.chance(30))
                     choice.keys.push_back(key);
             }
         }
-        // A column of its own (its branches take the next): no two nodes share a cell.
-        Cell cell{2 * i + 1, i % 7};
-        while (doc.nodeAt(cell) != NoNode)
-            ++cell.row;
-        const NodeId id = doc.addNode(cell, kind, choice);
-        doc.setNodeName(id, pick(names));
+        const NodeId id = placeNode(doc, i, kind, choice, open);
+        doc.setNodeName(id, dice.pick(names));
         const KindDescriptor *descriptor = doc.catalogue().descriptor(kind);
         for (const PropertyDescriptor &property : descriptor->properties) {
             // A check box holds what its editor can give it.
             if (property.editorType == Editor::CheckBox) {
-                doc.setNodeValue(id, property.key, chance(50) ? "1" : "0");
+                doc.setNodeValue(id, property.key, dice.chance(50) ? "1" : "0");
                 continue;
             }
             const auto items = dropDownItems(property.editorType);
             doc.setNodeValue(id, property.key,
-                             !items.empty() && chance(80) ? std::string(pick(items))
-                                                          : pick(values));
+                             !items.empty() && dice.chance(80) ? std::string(dice.pick(items))
+                                                               : dice.pick(values));
         }
         doc.linkUnchecked(parent, id);
         actions.push_back(id);
-        const NodeData *node = doc.node(id);
-        if (!node->children.empty()) {
-            for (NodeId branch : node->children)
-                open.push_back(branch);
-        } else if (kind != Kind::Hang) {
-            open.push_back(id);
-        }
     }
 }
 
@@ -106,13 +129,7 @@ inline void buildRandomFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 
 // transfers, random numbers, numbers said from sound files Asterisk may not have).
 inline void buildCallFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 24)
 {
-    std::mt19937 random(seed);
-    auto pick = [&random](const auto &items) {
-        return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random)];
-    };
-    auto chance = [&random](int percent) {
-        return std::uniform_int_distribution<int>(0, 99)(random) < percent;
-    };
+    Dice dice(seed);
     static const std::vector<NodeKind> kinds = {
         Kind::PlayWave, Kind::SetVar, Kind::Op,        Kind::Compare,   Kind::Compare,
         Kind::Hang,     Kind::Wait,   Kind::UserInput, Kind::UserInput, Kind::MultiDTMF,
@@ -131,50 +148,45 @@ inline void buildCallFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 24
 
     std::vector<NodeId> open{doc.startNode()};
     std::vector<NodeId> actions;
-    const int count = std::uniform_int_distribution<int>(3, maxNodes)(random);
+    const int count = dice.between(3, maxNodes);
     for (int i = 0; i < count && !open.empty(); ++i) {
         // Depth first, mostly: a call goes somewhere before the flow fans out.
-        const size_t slot = chance(70)
-                                ? open.size() - 1
-                                : std::uniform_int_distribution<size_t>(0, open.size() - 1)(random);
+        const size_t slot = dice.chance(70) ? open.size() - 1 : dice.below(open.size());
         const NodeId parent = open[slot];
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(slot));
-        if (!actions.empty() && chance(8)) {
-            doc.linkUnchecked(parent, pick(actions));
+        if (!actions.empty() && dice.chance(8)) {
+            doc.linkUnchecked(parent, dice.pick(actions));
             continue;
         }
         // The first node is a menu, so that every call has keys to press.
-        const NodeKind kind = i == 0 ? Kind::UserInput : pick(kinds);
+        const NodeKind kind = i == 0 ? Kind::UserInput : dice.pick(kinds);
         UserInputChoice choice;
         if (kind == Kind::UserInput) {
             choice = {true, true, true, {}, false};
             for (int key = 1; key <= 3; ++key) {
-                if (chance(70))
+                if (dice.chance(70))
                     choice.keys.push_back(key);
             }
         }
-        Cell cell{2 * i + 1, i % 7};
-        while (doc.nodeAt(cell) != NoNode)
-            ++cell.row;
-        const NodeId id = doc.addNode(cell, kind, choice);
+        const NodeId id = placeNode(doc, i, kind, choice, open);
         doc.setNodeName(id, "N" + std::to_string(i));
         switch (kind) {
         case Kind::PlayWave:
-            doc.setNodeValue(id, "file", chance(50) ? "a.wav" : "b.wav");
+            doc.setNodeValue(id, "file", dice.chance(50) ? "a.wav" : "b.wav");
             break;
         case Kind::SetVar:
-            doc.setNodeValue(id, "var", pick(variables));
-            doc.setNodeValue(id, "value", pick(operands));
+            doc.setNodeValue(id, "var", dice.pick(variables));
+            doc.setNodeValue(id, "value", dice.pick(operands));
             break;
         case Kind::Op:
-            doc.setNodeValue(id, "var", pick(variables));
-            doc.setNodeValue(id, "op", pick(operations));
-            doc.setNodeValue(id, "value", pick(operands));
+            doc.setNodeValue(id, "var", dice.pick(variables));
+            doc.setNodeValue(id, "op", dice.pick(operations));
+            doc.setNodeValue(id, "value", dice.pick(operands));
             break;
         case Kind::Compare:
-            doc.setNodeValue(id, "var1", pick(operands));
-            doc.setNodeValue(id, "op", pick(comparisons));
-            doc.setNodeValue(id, "var2", pick(operands));
+            doc.setNodeValue(id, "var1", dice.pick(operands));
+            doc.setNodeValue(id, "op", dice.pick(comparisons));
+            doc.setNodeValue(id, "var2", dice.pick(operands));
             break;
         case Kind::Wait:
             doc.setNodeValue(id, "second", "0");
@@ -186,7 +198,7 @@ inline void buildCallFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 24
             break;
         case Kind::MultiDTMF:
             doc.setNodeValue(id, "timeOut", "3");
-            doc.setNodeValue(id, "retVar", pick(variables));
+            doc.setNodeValue(id, "retVar", dice.pick(variables));
             doc.setNodeValue(id, "file", "");
             break;
         default:
@@ -194,13 +206,6 @@ inline void buildCallFlow(CVocaraDoc &doc, std::uint32_t seed, int maxNodes = 24
         }
         doc.linkUnchecked(parent, id);
         actions.push_back(id);
-        const NodeData *node = doc.node(id);
-        if (!node->children.empty()) {
-            for (NodeId branch : node->children)
-                open.push_back(branch);
-        } else if (kind != Kind::Hang) {
-            open.push_back(id);
-        }
     }
 }
 

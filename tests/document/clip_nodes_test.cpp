@@ -1,27 +1,12 @@
 #include "document/clip_nodes.h"
 
+#include "tests/document/clip_records.h"
+
 #include <gtest/gtest.h>
 
 using namespace vocara;
 
 namespace {
-
-const KindCatalogue &catalogue()
-{
-    return KindCatalogue::forMode(CatalogueMode::Asterisk);
-}
-
-ClipRecord record(NodeKind kind, Cell cell, std::string name = "n",
-                  std::vector<std::string> values = {})
-{
-    ClipRecord r;
-    r.kind = kind;
-    r.imageClass = isBranchKind(kind) ? BranchImageClass : ActionImageClass;
-    r.cell = cell;
-    r.name = std::move(name);
-    r.values = std::move(values);
-    return r;
-}
 
 std::string clip(std::string_view nodes)
 {
@@ -40,20 +25,20 @@ TEST(ClipNodes, EveryRecordComesBackWithItsTextsAndLinksBeyondFifteen)
         "<a & b>", "\"quoted\" 'too'", "line\nnext\r\nend",   "\ttab  ",
         "  lead",  "héllo ☎",          std::string(300, 'x'), ""};
     for (int i = 0; i < 20; ++i) {
-        ClipRecord r = record(Kind::PlayWave, {i + 1, 2}, "Wave " + std::to_string(i),
-                              {texts[size_t(i) % texts.size()]});
+        ClipRecord r = test::clipRecord(Kind::PlayWave, {i + 1, 2}, "Wave " + std::to_string(i),
+                                        {texts[size_t(i) % texts.size()]});
         if (i > 0)
             r.linkedChildren = {size_t(i - 1)};
         r.parentCount = i % 3;
         records.push_back(std::move(r));
     }
-    ClipRecord compare = record(Kind::Compare, {30, 3}, "Check", {"$a$", "=", "1234"});
+    ClipRecord compare = test::clipRecord(Kind::Compare, {30, 3}, "Check", {"$a$", "=", "1234"});
     compare.linkedChildren = {0};
-    records.push_back(record(Kind::BranchIfTrue, {31, 3}, "Yes"));
-    records.push_back(record(Kind::BranchIfFalse, {31, 4}, "No"));
+    records.push_back(test::clipRecord(Kind::BranchIfTrue, {31, 3}, "Yes"));
+    records.push_back(test::clipRecord(Kind::BranchIfFalse, {31, 4}, "No"));
     records.push_back(compare);
     const std::optional<std::vector<ClipRecord>> decoded =
-        ClipNodes::decode(ClipNodes::encode(records, catalogue()), catalogue());
+        ClipNodes::decode(ClipNodes::encode(records, test::clipCatalogue()), test::clipCatalogue());
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, records);
 }
@@ -61,13 +46,15 @@ TEST(ClipNodes, EveryRecordComesBackWithItsTextsAndLinksBeyondFifteen)
 TEST(ClipNodes, ValuesBeyondTheKindsPropertiesStayHome)
 {
     // The copy list keeps every slot, the clear password's included; the clipboard does not.
-    ClipRecord wave = record(Kind::PlayWave, {1, 1}, "w", std::vector<std::string>(12, "v"));
+    ClipRecord wave =
+        test::clipRecord(Kind::PlayWave, {1, 1}, "w", std::vector<std::string>(12, "v"));
     wave.values[PasswordSlot] = "secret";
-    const std::string xml = ClipNodes::encode({wave}, catalogue());
+    const std::string xml = ClipNodes::encode({wave}, test::clipCatalogue());
     EXPECT_EQ(xml.find("secret"), std::string::npos);
-    const auto decoded = ClipNodes::decode(xml, catalogue());
+    const auto decoded = ClipNodes::decode(xml, test::clipCatalogue());
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ((*decoded)[0].values.size(), size_t(catalogue().propertyCount(Kind::PlayWave)));
+    EXPECT_EQ((*decoded)[0].values.size(),
+              size_t(test::clipCatalogue().propertyCount(Kind::PlayWave)));
 }
 
 TEST(ClipNodes, AnotherProcesssXmlIsNeverTrusted)
@@ -75,7 +62,7 @@ TEST(ClipNodes, AnotherProcesssXmlIsNeverTrusted)
     const std::string wave = R"(<Node kind="0" branches="0" parents="0" row="1" column="1"/>)";
     const std::string yes = R"(<Node kind="34" branches="0" parents="1" row="2" column="1"/>)";
     const std::string no = R"(<Node kind="35" branches="0" parents="1" row="2" column="2"/>)";
-    ASSERT_TRUE(ClipNodes::decode(clip(wave), catalogue()).has_value());
+    ASSERT_TRUE(ClipNodes::decode(clip(wave), test::clipCatalogue()).has_value());
     std::string manyValues;
     for (int i = 0; i < 20; ++i)
         manyValues += R"(<Value text="v"/>)";
@@ -111,12 +98,12 @@ TEST(ClipNodes, AnotherProcesssXmlIsNeverTrusted)
         std::string(ClipNodes::MaxBytes + 1, ' '),
     };
     for (size_t i = 0; i < refused.size(); ++i)
-        EXPECT_FALSE(ClipNodes::decode(refused[i], catalogue()).has_value()) << i;
+        EXPECT_FALSE(ClipNodes::decode(refused[i], test::clipCatalogue()).has_value()) << i;
     // Far-off cells come onto the grid; a menu's branches before it are taken.
     const auto far = ClipNodes::decode(
         clip(R"(<Node kind="0" branches="0" parents="-5" row="-7" column="99999999999"/>)" + yes +
              no + R"(<Node kind="6" branches="2" parents="0" row="1" column="1"/>)"),
-        catalogue());
+        test::clipCatalogue());
     ASSERT_TRUE(far.has_value());
     EXPECT_EQ((*far)[0].cell, (Cell{0, MaxGridCoordinate}));
     EXPECT_EQ((*far)[0].parentCount, 0);
@@ -129,5 +116,5 @@ TEST(ClipNodes, MoreRecordsThanTheLimitAreRefused)
     const std::string wave = R"(<Node kind="0" branches="0" parents="0" row="1" column="1"/>)";
     for (size_t i = 0; i <= ClipNodes::MaxRecords; ++i)
         nodes += wave;
-    EXPECT_FALSE(ClipNodes::decode(clip(nodes), catalogue()).has_value());
+    EXPECT_FALSE(ClipNodes::decode(clip(nodes), test::clipCatalogue()).has_value());
 }
