@@ -530,7 +530,7 @@ TEST_F(FlowCommands, DeployPacksTheDialplanAndEveryPromptAsAsteriskPlaysIt)
     std::filesystem::create_directories(temp / "Waves");
     for (const char *prompt : {"Waves/hello.wav", "menu.wav"})
         ASSERT_TRUE(vocara::runAndWait({"sox", "-n", "-r", "22050", "-b", "16", "-c", "2",
-                                file(prompt), "synth", "0.2", "sine", "440"})
+                                        file(prompt), "synth", "0.2", "sine", "440"})
                         .succeeded());
     const Result result = run({"deploy", file("menu.qfl"), "-o", file("bundle")});
     EXPECT_EQ(result.exitCode, ExitFound) << result.err;
