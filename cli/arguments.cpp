@@ -79,6 +79,15 @@ std::optional<std::string> Arguments::value(std::string_view option) const
     return std::nullopt;
 }
 
+std::vector<std::string> Arguments::values(std::string_view option) const
+{
+    std::vector<std::string> all;
+    for (const auto &[name, given] : m_options)
+        if (name == option)
+            all.push_back(given);
+    return all;
+}
+
 std::string Arguments::value(std::string_view option, std::string_view otherwise) const
 {
     return value(option).value_or(std::string(otherwise));

@@ -50,6 +50,8 @@ public:
     // The value given last for the option, or none.
     std::optional<std::string> value(std::string_view option) const;
     std::string value(std::string_view option, std::string_view otherwise) const;
+    // Every value given for an option that may be repeated, in order.
+    std::vector<std::string> values(std::string_view option) const;
 
     // Says `problem` and the command's usage on `err`; the exit code of a usage error.
     int usageError(std::ostream &err, std::string_view problem) const;

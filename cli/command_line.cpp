@@ -27,6 +27,8 @@ constexpr Option ReceiveOptions[] = {
     {"--transfer-seconds", true, "how long a transfer may take in all (120)"},
     {"--max-clients", true, "transfers served at once, 1 to 1024 (16)"},
     {"--count", true, "stop after this many transfers (never)"},
+    {"--allow", true,
+     "a peer that may send, ADDRESS[/PREFIX]; repeat for more (needed off this machine)"},
 };
 constexpr Option SimulateOptions[] = {
     {"--caller", true, "the caller's keys, e.g. 2,1,#,T (T: let the input time run out)", true},
@@ -74,8 +76,8 @@ constexpr std::array<Command, 12> Commands = {{
      {ExportOptions, 1, 1},
      runExport},
     {"receive",
-     "receive [--listen ADDRESS:PORT] --root DIR [--max-bytes N] [--idle-seconds N] "
-     "[--transfer-seconds N] [--max-clients N] [--count N]",
+     "receive [--listen ADDRESS:PORT] --root DIR [--allow ADDRESS[/PREFIX]]... "
+     "[--max-bytes N] [--idle-seconds N] [--transfer-seconds N] [--max-clients N] [--count N]",
      "store dialplans sent by the designer's save to server under DIR",
      {ReceiveOptions, 0, 0},
      runReceive},

@@ -33,11 +33,12 @@ std::filesystem::path stagingFolder(const std::filesystem::path &target, std::st
 
 int runDeploy(const Arguments &args, std::ostream &out, std::ostream &err)
 {
-    const std::filesystem::path target = std::filesystem::absolute(args.value("-o", ""));
-    if (target.filename().empty())
+    const std::optional<std::string> output = args.value("-o");
+    if (!output || std::filesystem::path(*output).filename().empty())
         return args.usageError(err, "expected deploy FLOW -o DIR|FILE.zip");
-    const bool zip = endsWithIgnoringCase(target.string(), ".zip");
     std::error_code status;
+    const std::filesystem::path target = std::filesystem::absolute(*output, status);
+    const bool zip = endsWithIgnoringCase(target.string(), ".zip");
     if (!zip && std::filesystem::exists(target, status) &&
         !std::filesystem::is_empty(target, status)) {
         err << target.string() << ": the folder is not empty\n";

@@ -55,6 +55,20 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
     std::string host = listen.substr(0, colon);
     if (host.size() > 1 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
+    for (const std::string &text : args.values("--allow")) {
+        const std::optional<AddressRange> range = AddressRange::parse(text);
+        if (!range)
+            return args.usageError(err, "bad value for --allow: '" + text +
+                                            "' (an address, or ADDRESS/PREFIX)");
+        options.allowed.push_back(*range);
+    }
+    // A dialplan runs programs on the phone server: who may write one is said, not assumed.
+    if (!isLoopbackHost(host) && options.allowed.empty()) {
+        err << "vocara-cli receive: " << listen
+            << " takes transfers from other machines: name the ones that may send with --allow "
+               "ADDRESS[/PREFIX] (for example --allow 192.168.1.0/24)\n";
+        return ExitCannotRun;
+    }
     std::error_code ec;
     std::filesystem::create_directories(options.root, ec);
     if (!std::filesystem::is_directory(options.root)) {

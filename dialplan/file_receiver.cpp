@@ -141,7 +141,23 @@ int FileReceiver::acceptPeer(std::string &peer)
         return -1;
     }
     peer = peerName(address);
+    const auto admitted = [&](const AddressRange &range) {
+        return range.contains(address);
+    };
+    if (!m_options.allowed.empty() &&
+        std::none_of(m_options.allowed.begin(), m_options.allowed.end(), admitted)) {
+        ::close(fd);
+        return -3;
+    }
     return fd;
+}
+
+FileReceiver::Transfer FileReceiver::refused(std::string peer)
+{
+    Transfer transfer;
+    transfer.peer = std::move(peer);
+    transfer.failure = std::string(DialplanText::PeerRefused);
+    return transfer;
 }
 
 bool FileReceiver::serve(const Report &report)
@@ -195,6 +211,10 @@ bool FileReceiver::serve(const Report &report)
             ok = false;
             break;
         }
+        if (fd == -3 && report) {
+            std::lock_guard lock(reporting);
+            report(refused(std::move(peer)));
+        }
         if (fd < 0)
             continue;
         {
@@ -222,6 +242,10 @@ bool FileReceiver::serveOne(Transfer &transfer)
         const int fd = acceptPeer(peer);
         if (fd == -2)
             return false;
+        if (fd == -3) {
+            transfer = refused(std::move(peer));
+            return true;
+        }
         if (fd >= 0) {
             transfer = handle(fd, std::move(peer));
             return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialplan/address_range.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vocara {
 
@@ -32,6 +35,9 @@ public:
         // After the finish line, how long more bytes may still follow: a finish line inside
         // the file is only one when the peer then stops sending (or closes).
         std::chrono::milliseconds finishQuiet = std::chrono::milliseconds(250);
+        // The peers that may send; empty: any that can connect. Another peer is refused
+        // before anything it sends is read, and reported.
+        std::vector<AddressRange> allowed;
     };
 
     struct Transfer
@@ -72,11 +78,13 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // A connection's socket, or -1 when none came in time, -2 when waiting failed.
+    // A connection's socket, or -1 when none came in time, -2 when waiting failed. A peer
+    // outside the allowed ranges is closed at once: -3, with `peer` saying who it was.
     int acceptPeer(std::string &peer);
     // 1 when fd has bytes (or its end), 0 at `until`, -1 when stopped or failed.
     int waitReadable(int fd, Clock::time_point until) const;
     bool receive(int fd, Transfer &transfer);
+    static Transfer refused(std::string peer);
     bool store(std::string_view path, std::string_view content);
 
     Options m_options;

@@ -84,6 +84,9 @@ inline constexpr std::string_view ModernMonitorLine =
 // Where a transfer that names no context goes.
 inline constexpr std::string_view TransferDefaultContext = "default";
 
+// The receiver's refusal of a peer outside --allow.
+inline constexpr std::string_view PeerRefused = "refused: not an allowed address";
+
 // The note of a deploy bundle; NAME is the dialplan's name.
 inline constexpr std::string_view DeployNote =
     "Vocara deploy bundle: NAME\n"

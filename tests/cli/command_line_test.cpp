@@ -26,7 +26,7 @@ TEST(CommandLine, VersionAndEachCommandsOwnHelpGoToStandardOutput)
 
     const Result help = run({"--help"});
     for (const char *name : {"kinds", "validate", "save", "extract", "export", "receive",
-                             "simulate", "play", "speak", "settings", "archive"}) {
+                             "simulate", "play", "speak", "settings", "archive", "deploy"}) {
         for (const char *flag : {"--help", "-h"}) {
             // Wherever the flag stands, and whatever else is given, only the usage is printed.
             const Result usage = run({name, "no-such-file.qfl", flag});
@@ -213,6 +213,9 @@ TEST_F(Streams, EveryCommandParsesItsOptionsAlike)
          "vocara-cli receive: bad value for --max-clients\n"},
         {{"receive", "--root", "r", "--idle-seconds=99999999999999"},
          "vocara-cli receive: bad value for --idle-seconds\n"},
+        {{"receive", "--root", "r", "--allow", "10.0.0.0/33"},
+         "vocara-cli receive: bad value for --allow: '10.0.0.0/33'"},
+        {{"deploy", "x"}, "vocara-cli deploy: expected deploy FLOW -o DIR|FILE.zip"},
         {{"speak", "1", "--lang", "Klingon"}, "vocara-cli speak: unknown language 'Klingon'\n"},
         {{"settings", "get", "Nothing"}, "vocara-cli settings: unknown setting 'Nothing'"},
         {{"settings", "frob", "MailCAFile"}, "vocara-cli settings: expected get NAME"},
@@ -231,6 +234,15 @@ TEST_F(Streams, EveryCommandParsesItsOptionsAlike)
         EXPECT_NE(result.err.find("\nusage: vocara-cli " + c.args[0]), std::string::npos);
         EXPECT_EQ(result.out, "");
     }
+
+    // A receiver that other machines can reach names who may write to it.
+    const Result open = run({"receive", "--root", file("r"), "--listen", "0.0.0.0:0"});
+    EXPECT_EQ(open.exitCode, ExitCannotRun);
+    EXPECT_NE(open.err.find("takes transfers from other machines: name the ones that may send "
+                            "with --allow ADDRESS[/PREFIX]"),
+              std::string::npos)
+        << open.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "r"));
 
     // A path the system refuses ends the command with its reason, not the program.
     const Result empty = run({"archive", "export", "", "-o", file("a.zip")});

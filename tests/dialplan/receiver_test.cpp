@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -307,4 +310,92 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
     EXPECT_FALSE(std::filesystem::exists(temp / "root/trickle.conf"));
     std::lock_guard lock(mutex);
     EXPECT_EQ(reported.size(), Clients + 6u); // the hostile six end as failures on stop
+}
+
+TEST(AddressRange, BlocksOfAddressesAndTheHostsOnlyThisMachineReaches)
+{
+    auto peer = [](const char *text) {
+        sockaddr_storage address{};
+        auto *in4 = reinterpret_cast<sockaddr_in *>(&address);
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&address);
+        if (::inet_pton(AF_INET, text, &in4->sin_addr) == 1)
+            address.ss_family = AF_INET;
+        else if (::inet_pton(AF_INET6, text, &in6->sin6_addr) == 1)
+            address.ss_family = AF_INET6;
+        return address;
+    };
+    const auto lan = AddressRange::parse("192.168.1.0/24");
+    ASSERT_TRUE(lan);
+    EXPECT_TRUE(lan->contains(peer("192.168.1.200")));
+    EXPECT_TRUE(lan->contains(peer("::ffff:192.168.1.7"))); // an IPv4 peer on an IPv6 socket
+    EXPECT_FALSE(lan->contains(peer("192.168.2.1")));
+    EXPECT_FALSE(lan->contains(peer("fd00::1")));
+    const auto odd = AddressRange::parse("10.0.0.128/25");
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->contains(peer("10.0.0.255")));
+    EXPECT_FALSE(odd->contains(peer("10.0.0.127")));
+    const auto one = AddressRange::parse("fd00::7");
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->contains(peer("fd00::7")));
+    EXPECT_FALSE(one->contains(peer("fd00::8")));
+    EXPECT_TRUE(AddressRange::parse("0.0.0.0/0")->contains(peer("8.8.8.8")));
+    for (const char *refused : {"", "host.example", "10.0.0.1/33", "::1/129", "10.0.0.1/", "1/8",
+                                "10.0.0.1/-1", "10.0.0.1/8x"})
+        EXPECT_FALSE(AddressRange::parse(refused)) << refused;
+    for (const char *loopback : {"localhost", "127.0.0.1", "127.1.2.3", "::1"})
+        EXPECT_TRUE(isLoopbackHost(loopback)) << loopback;
+    for (const char *open : {"0.0.0.0", "::", "192.168.1.5", "host.example", ""})
+        EXPECT_FALSE(isLoopbackHost(open)) << open;
+}
+
+TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
+{
+    FileReceiver::Options o = options();
+    o.allowed = {*AddressRange::parse("127.0.0.1/32")};
+    FileReceiver receiver(o);
+    ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
+    std::mutex mutex;
+    std::vector<FileReceiver::Transfer> reported;
+    std::thread server([&] {
+        receiver.serve([&](const FileReceiver::Transfer &t) {
+            std::lock_guard lock(mutex);
+            reported.push_back(t);
+        });
+    });
+    // From 127.0.0.2: the connection is closed with nothing answered and nothing stored.
+    const int outsider = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(outsider, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    ASSERT_EQ(::bind(outsider, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(receiver.port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::connect(outsider, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    const std::string evil = framed("evil.conf", "exten => s,1,System(touch /tmp/owned)");
+    (void)::send(outsider, evil.data(), evil.size(), MSG_NOSIGNAL);
+    char answer[64];
+    pollfd wait{outsider, POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 5000), 1);
+    EXPECT_LE(::recv(outsider, answer, sizeof answer, 0), 0);
+    ::close(outsider);
+    // From 127.0.0.1: stored as ever.
+    ClientSocket insider;
+    ASSERT_TRUE(insider.connect("127.0.0.1", receiver.port()));
+    insider.sendAll(framed("good.conf", "exten => s,1,Hangup()"));
+    insider.shutdownSending();
+    std::string reply;
+    while (insider.receive(reply, std::chrono::seconds(5)) > 0) {
+    }
+    EXPECT_EQ(reply, "success");
+    receiver.stop();
+    server.join();
+    EXPECT_FALSE(std::filesystem::exists(temp / "root/evil.conf"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "root/good.conf"));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_TRUE(reported[0].peer.starts_with("127.0.0.2:"));
+    EXPECT_EQ(reported[0].failure, "refused: not an allowed address");
+    EXPECT_TRUE(reported[1].stored);
 }

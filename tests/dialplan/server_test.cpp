@@ -18,8 +18,16 @@ namespace {
 class Server : public test::ExportFixture
 {
 protected:
+    FileReceiver::Options options() const
+    {
+        FileReceiver::Options o;
+        o.root = temp / "root";
+        o.maxBytes = 4096;
+        o.idleTimeout = std::chrono::milliseconds(500);
+        return o;
+    }
     Server()
-        : receiver({temp / "root", 4096, std::chrono::milliseconds(500)})
+        : receiver(options())
     {
         std::filesystem::create_directories(temp / "root");
         EXPECT_TRUE(receiver.listen("127.0.0.1", 0));
