@@ -29,6 +29,7 @@ constexpr Option ReceiveOptions[] = {
     {"--count", true, "stop after this many transfers (never)"},
     {"--allow", true,
      "a peer that may send, ADDRESS[/PREFIX]; repeat for more (needed off this machine)"},
+    {"--reload", false, "run asterisk -rx \"dialplan reload\" after each stored dialplan"},
 };
 constexpr Option SimulateOptions[] = {
     {"--caller", true, "the caller's keys, e.g. 2,1,#,T (T: let the input time run out)", true},
@@ -76,7 +77,7 @@ constexpr std::array<Command, 12> Commands = {{
      {ExportOptions, 1, 1},
      runExport},
     {"receive",
-     "receive [--listen ADDRESS:PORT] --root DIR [--allow ADDRESS[/PREFIX]]... "
+     "receive [--listen ADDRESS:PORT] --root DIR [--allow ADDRESS[/PREFIX]]... [--reload] "
      "[--max-bytes N] [--idle-seconds N] [--transfer-seconds N] [--max-clients N] [--count N]",
      "store dialplans sent by the designer's save to server under DIR",
      {ReceiveOptions, 0, 0},

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include "dialplan/file_receiver.h"
+#include "platform/spawn.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -82,12 +83,23 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
         return ExitCannotRun;
     }
     err << "listening on " << host << ":" << receiver.port() << '\n';
+    const bool reload = args.has("--reload");
     long long served = 0;
     const bool ok = count == 0 || receiver.serve([&](const FileReceiver::Transfer &transfer) {
         out << transfer.peer << '\t' << transfer.path << '\t' << transfer.bytes << '\t'
             << (transfer.stored ? "success" : "fail") << std::endl;
         if (!transfer.failure.empty())
             err << "vocara-cli receive: " << transfer.peer << ": " << transfer.failure << std::endl;
+        // Asterisk takes the new dialplan at once; the program is named, never a shell line.
+        if (reload && transfer.stored) {
+            const ProgramResult reloaded = runAndWait({"asterisk", "-rx", "dialplan reload"});
+            if (!reloaded.succeeded())
+                err << "vocara-cli receive: the dialplan reload failed: "
+                    << (reloaded.errorOutput.empty()
+                            ? "status " + std::to_string(reloaded.exitStatus)
+                            : reloaded.errorOutput)
+                    << std::endl;
+        }
         if (count >= 0 && ++served >= count)
             receiver.stop();
     });

@@ -1,12 +1,20 @@
 #include "cli/command.h"
 #include "cli/manual.h"
+#include "platform/client_socket.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vocara::cli;
 
@@ -281,4 +289,54 @@ TEST(Manual, NamesEveryCommandItsOptionsAndTheExitCodes)
     EXPECT_NE(text.find(".SH EXIT STATUS"), std::string::npos);
     // Text that roff would take as markup is written to be shown as it is.
     EXPECT_EQ(vocara::cli::roffText(".hidden -o a\\b"), "\\&.hidden \\-o a\\eb");
+}
+
+TEST_F(Streams, ReceiveReloadsAsteriskAfterEachStoredDialplanOnly)
+{
+    // An "asterisk" of ours first on the path, noting how it was called.
+    std::filesystem::create_directories(temp / "bin");
+    vocara::test::writeText(
+        temp / "bin/asterisk",
+        "#!/bin/sh\nprintf '%s|' \"$@\" >>\"$(dirname \"$0\")/calls\"\necho >>\"$(dirname "
+        "\"$0\")/calls\"\n");
+    std::filesystem::permissions(temp / "bin/asterisk", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (temp.path().string() + "/bin:" + path).c_str(), 1);
+    // A free port, taken by the receiver right after.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    ::close(probe);
+    Result result;
+    std::thread receiver([&] {
+        result = run({"receive", "--root", file("root"), "--listen",
+                      "127.0.0.1:" + std::to_string(port), "--count", "2", "--reload"});
+    });
+    auto send = [&](const std::string &name) {
+        // Until the receiver listens.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto connected = std::make_unique<vocara::ClientSocket>();
+        while (!connected->connect("127.0.0.1", port) &&
+               std::chrono::steady_clock::now() < deadline)
+            connected = std::make_unique<vocara::ClientSocket>();
+        vocara::ClientSocket &socket = *connected;
+        socket.sendAll("FILEWRITE:" + name + ";BEGINexten => s,1,Hangup()FILEWRITE:" + name +
+                       ";FINISH");
+        socket.shutdownSending();
+        std::string answer;
+        while (socket.receive(answer, std::chrono::seconds(5)) > 0) {
+        }
+        return answer;
+    };
+    EXPECT_EQ(send("menu.conf"), "success");
+    EXPECT_EQ(send("../outside.conf"), "fail");
+    receiver.join();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result.exitCode, ExitOk) << result.err;
+    EXPECT_EQ(read("bin/calls"), "-rx|dialplan reload|\n");
 }
