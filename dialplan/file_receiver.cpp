@@ -149,15 +149,41 @@ int FileReceiver::acceptPeer(std::string &peer)
         ::close(fd);
         return -3;
     }
+    if (heldOff(peer.substr(0, peer.rfind(':')))) {
+        ::close(fd);
+        return -4;
+    }
     return fd;
 }
 
-FileReceiver::Transfer FileReceiver::refused(std::string peer)
+FileReceiver::Transfer FileReceiver::refused(std::string peer, std::string_view why)
 {
     Transfer transfer;
     transfer.peer = std::move(peer);
-    transfer.failure = std::string(DialplanText::PeerRefused);
+    transfer.failure = std::string(why);
     return transfer;
+}
+
+bool FileReceiver::heldOff(const std::string &host)
+{
+    std::lock_guard lock(m_failuresMutex);
+    const auto found = m_failures.find(host);
+    return found != m_failures.end() && found->second.until > Clock::now();
+}
+
+void FileReceiver::noteOutcome(const Transfer &transfer)
+{
+    const std::string host = transfer.peer.substr(0, transfer.peer.rfind(':'));
+    std::lock_guard lock(m_failuresMutex);
+    if (transfer.stored) {
+        m_failures.erase(host);
+        return;
+    }
+    Failures &failures = m_failures[host];
+    if (++failures.count >= m_options.failuresBeforeHoldOff) {
+        failures.count = 0;
+        failures.until = Clock::now() + m_options.holdOff;
+    }
 }
 
 bool FileReceiver::serve(const Report &report)
@@ -211,9 +237,10 @@ bool FileReceiver::serve(const Report &report)
             ok = false;
             break;
         }
-        if (fd == -3 && report) {
+        if ((fd == -3 || fd == -4) && report) {
             std::lock_guard lock(reporting);
-            report(refused(std::move(peer)));
+            report(refused(std::move(peer),
+                           fd == -3 ? DialplanText::PeerRefused : DialplanText::PeerHeldOff));
         }
         if (fd < 0)
             continue;
@@ -242,8 +269,9 @@ bool FileReceiver::serveOne(Transfer &transfer)
         const int fd = acceptPeer(peer);
         if (fd == -2)
             return false;
-        if (fd == -3) {
-            transfer = refused(std::move(peer));
+        if (fd == -3 || fd == -4) {
+            transfer = refused(std::move(peer),
+                               fd == -3 ? DialplanText::PeerRefused : DialplanText::PeerHeldOff);
             return true;
         }
         if (fd >= 0) {
@@ -271,6 +299,7 @@ FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
         transfer.stored ? DialplanText::ReceiverSuccess : DialplanText::ReceiverFail;
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     ::close(fd);
+    noteOutcome(transfer);
     return transfer;
 }
 

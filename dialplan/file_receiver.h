@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vocara {
@@ -38,6 +40,9 @@ public:
         // The peers that may send; empty: any that can connect. Another peer is refused
         // before anything it sends is read, and reported.
         std::vector<AddressRange> allowed;
+        // A peer whose transfers failed this many times in a row is refused for a while.
+        int failuresBeforeHoldOff = 5;
+        std::chrono::milliseconds holdOff = std::chrono::minutes(1);
     };
 
     struct Transfer
@@ -84,7 +89,10 @@ private:
     // 1 when fd has bytes (or its end), 0 at `until`, -1 when stopped or failed.
     int waitReadable(int fd, Clock::time_point until) const;
     bool receive(int fd, Transfer &transfer);
-    static Transfer refused(std::string peer);
+    static Transfer refused(std::string peer, std::string_view why);
+    // Whether the peer's address is held off now; counts its transfer's outcome.
+    bool heldOff(const std::string &host);
+    void noteOutcome(const Transfer &transfer);
     bool store(std::string_view path, std::string_view content);
 
     Options m_options;
@@ -92,6 +100,13 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
+    struct Failures
+    {
+        int count = 0;
+        Clock::time_point until;
+    };
+    std::mutex m_failuresMutex;
+    std::unordered_map<std::string, Failures> m_failures; // by the peer's address
 };
 
 } // namespace vocara

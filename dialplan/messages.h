@@ -86,6 +86,8 @@ inline constexpr std::string_view TransferDefaultContext = "default";
 
 // The receiver's refusal of a peer outside --allow.
 inline constexpr std::string_view PeerRefused = "refused: not an allowed address";
+// ... and of a peer whose transfers kept failing.
+inline constexpr std::string_view PeerHeldOff = "refused: held off after failed transfers";
 
 // The note of a deploy bundle; NAME is the dialplan's name.
 inline constexpr std::string_view DeployNote =

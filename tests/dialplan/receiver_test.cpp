@@ -120,6 +120,8 @@ protected:
         o.root = temp / "root";
         o.maxBytes = 1 << 20;
         o.idleTimeout = idle;
+        // These tests fail transfers on purpose: none holds a peer off.
+        o.failuresBeforeHoldOff = 1000;
         return o;
     }
 
@@ -398,4 +400,36 @@ TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
     EXPECT_TRUE(reported[0].peer.starts_with("127.0.0.2:"));
     EXPECT_EQ(reported[0].failure, "refused: not an allowed address");
     EXPECT_TRUE(reported[1].stored);
+}
+
+TEST_F(Receiver, APeerWhoseTransfersKeepFailingIsHeldOff)
+{
+    FileReceiver::Options o = options();
+    o.failuresBeforeHoldOff = 2;
+    o.holdOff = std::chrono::minutes(1);
+    FileReceiver receiver(o);
+    ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
+    auto send = [&](const std::string &name) {
+        FileReceiver::Transfer transfer;
+        std::thread server([&] { receiver.serveOne(transfer); });
+        ClientSocket socket;
+        EXPECT_TRUE(socket.connect("127.0.0.1", receiver.port()));
+        socket.sendAll(framed(name, "exten => s,1,Hangup()"));
+        socket.shutdownSending();
+        std::string answer;
+        while (socket.receive(answer, std::chrono::seconds(5)) > 0) {
+        }
+        server.join();
+        return transfer;
+    };
+    // A success in between starts the count again.
+    EXPECT_FALSE(send("../one.conf").stored);
+    EXPECT_TRUE(send("good.conf").stored);
+    EXPECT_FALSE(send("../two.conf").stored);
+    EXPECT_FALSE(send("../three.conf").stored);
+    // Two failures in a row: the next transfer, good as it is, is refused unread.
+    const FileReceiver::Transfer held = send("later.conf");
+    EXPECT_FALSE(held.stored);
+    EXPECT_EQ(held.failure, "refused: held off after failed transfers");
+    EXPECT_FALSE(std::filesystem::exists(temp / "root/later.conf"));
 }

@@ -24,6 +24,8 @@ protected:
         o.root = temp / "root";
         o.maxBytes = 4096;
         o.idleTimeout = std::chrono::milliseconds(500);
+        // These tests fail transfers on purpose: none holds a peer off.
+        o.failuresBeforeHoldOff = 1000;
         return o;
     }
     Server()
