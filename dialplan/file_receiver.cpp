@@ -24,6 +24,8 @@ namespace {
 
 // How often a wait looks whether the receiver was stopped.
 constexpr std::chrono::milliseconds StopCheck(200);
+// The addresses whose failures are counted at once.
+constexpr size_t MaxFailingPeers = 1024;
 
 std::string peerName(const sockaddr_storage &address)
 {
@@ -179,6 +181,12 @@ void FileReceiver::noteOutcome(const Transfer &transfer)
         m_failures.erase(host);
         return;
     }
+    // Many addresses failing now and then do not grow the table without end: those not held
+    // off are forgotten.
+    if (m_failures.size() >= MaxFailingPeers)
+        std::erase_if(m_failures, [now = Clock::now()](const auto &entry) {
+            return entry.second.until <= now;
+        });
     Failures &failures = m_failures[host];
     if (++failures.count >= m_options.failuresBeforeHoldOff) {
         failures.count = 0;

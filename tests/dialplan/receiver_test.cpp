@@ -109,6 +109,37 @@ private:
     FileReceiver::Transfer m_transfer;
 };
 
+// A receiver serving on a thread of its own, keeping what it reports.
+class Serving
+{
+public:
+    explicit Serving(FileReceiver &receiver)
+        : m_receiver(receiver)
+        , m_server([this] {
+            m_receiver.serve([this](const FileReceiver::Transfer &t) {
+                std::lock_guard lock(m_mutex);
+                m_reported.push_back(t);
+            });
+        })
+    {}
+    ~Serving() { stop(); }
+    // Stops the receiver; every transfer it reported.
+    std::vector<FileReceiver::Transfer> stop()
+    {
+        m_receiver.stop();
+        if (m_server.joinable())
+            m_server.join();
+        std::lock_guard lock(m_mutex);
+        return m_reported;
+    }
+
+private:
+    FileReceiver &m_receiver;
+    std::mutex m_mutex;
+    std::vector<FileReceiver::Transfer> m_reported;
+    std::thread m_server;
+};
+
 class Receiver : public ::testing::Test
 {
 protected:
@@ -249,14 +280,7 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
     FileReceiver::Options o = options(std::chrono::seconds(30));
     FileReceiver receiver(o);
     ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
-    std::mutex mutex;
-    std::vector<FileReceiver::Transfer> reported;
-    std::thread server([&] {
-        receiver.serve([&](const FileReceiver::Transfer &t) {
-            std::lock_guard lock(mutex);
-            reported.push_back(t);
-        });
-    });
+    Serving serving(receiver);
 
     // Five peers that connect and say nothing, one that sends a byte a second.
     std::vector<ClientSocket> silent(5);
@@ -299,8 +323,7 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
         client.join();
     trickling = false;
     trickle.join();
-    receiver.stop();
-    server.join();
+    const std::vector<FileReceiver::Transfer> reported = serving.stop();
 
     for (int i = 0; i < Clients; ++i) {
         SCOPED_TRACE(i);
@@ -310,7 +333,6 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
                   std::string(20000 + i, static_cast<char>('a' + i % 26)));
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "root/trickle.conf"));
-    std::lock_guard lock(mutex);
     EXPECT_EQ(reported.size(), Clients + 6u); // the hostile six end as failures on stop
 }
 
@@ -356,14 +378,7 @@ TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
     o.allowed = {*AddressRange::parse("127.0.0.1/32")};
     FileReceiver receiver(o);
     ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
-    std::mutex mutex;
-    std::vector<FileReceiver::Transfer> reported;
-    std::thread server([&] {
-        receiver.serve([&](const FileReceiver::Transfer &t) {
-            std::lock_guard lock(mutex);
-            reported.push_back(t);
-        });
-    });
+    Serving serving(receiver);
     // From 127.0.0.2: the connection is closed with nothing answered and nothing stored.
     const int outsider = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(outsider, 0);
@@ -392,8 +407,7 @@ TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
     while (insider.receive(reply, std::chrono::seconds(5)) > 0) {
     }
     EXPECT_EQ(reply, "success");
-    receiver.stop();
-    server.join();
+    const std::vector<FileReceiver::Transfer> reported = serving.stop();
     EXPECT_FALSE(std::filesystem::exists(temp / "root/evil.conf"));
     EXPECT_TRUE(std::filesystem::exists(temp / "root/good.conf"));
     ASSERT_EQ(reported.size(), 2u);
