@@ -37,7 +37,10 @@ constexpr Option SimulateOptions[] = {
     {"--time-scale", true, "shrink pauses and time-outs by this factor (1)"},
     {"--log", true, "write the simulator's log to this file"},
     {"--odbcini", true, "read the data sources from this odbc.ini"},
-    {"--path", false, "print the cell (ROW,COLUMN) of each node the call runs, not the trace"}};
+    {"--path", false, "print the cell (ROW,COLUMN) of each node the call runs, not the trace"},
+    {"--trust", false,
+     "let a flow not saved on this computer run programs, write files or the registry, reach "
+     "other hosts and send mail or faxes"}};
 constexpr Option SpeakOptions[] = {
     {"--lang", true, "English (the default), Arabic or Farsi"},
     {"--whole", false, "read VALUE as a whole number even when it holds . or /"},
@@ -84,7 +87,7 @@ constexpr std::array<Command, 12> Commands = {{
      runReceive},
     {"simulate",
      "simulate FILE [--caller SCRIPT] [--speed MS] [--time-scale F] [--log FILE] [--odbcini FILE] "
-     "[--path]",
+     "[--path] [--trust]",
      "run a flow in the headless simulator: trace labels, then the variables",
      {SimulateOptions, 1, 1},
      runSimulate},

@@ -2,16 +2,19 @@
 
 #include "document/flow_format.h"
 #include "document/flow_trailer.h"
+#include "document/flow_trust.h"
 #include "document/messages.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/fax.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "simulator/action_gate.h"
 #include "simulator/civr_handler.h"
 #include "simulator/civr_handler_thread.h"
 #include "simulator/external_actions.h"
 #include "simulator/headless_host.h"
+#include "simulator/messages.h"
 #include "simulator/node_actions.h"
 #include "simulator/play_wave_thread.h"
 #include "simulator/simulator_log.h"
@@ -29,6 +32,7 @@ namespace vocara::cli {
 namespace {
 
 using namespace std::chrono_literals;
+namespace Text = SimulatorText;
 
 // Prints each trace label as its node runs (in blocks: the output is flushed whenever the
 // interpreter waits) and each message box to standard error.
@@ -222,6 +226,12 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     ScriptedCaller scripted(session, host);
     CIVRHandler &handler = session.worker().handler();
     handler.setSpeed(speed);
+    // A flow from elsewhere does nothing outside the call unless the user says it may.
+    TrustStore trust;
+    FlowTrustGate gate(trust);
+    gate.beginRun(file);
+    if (!args.has("--trust"))
+        handler.setActionGate(&gate);
     const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
     session.start(flowPath, folder.string() + "/");
     settle(session);
@@ -244,6 +254,10 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     session.close();
     if (!extracted.empty())
         std::filesystem::remove(extracted);
+    if (const std::optional<GuardedRequest> refused = gate.refused()) {
+        err << describeRequest(*refused) << '\n' << Text::GuardNeedsTrust << '\n';
+        return ExitCannotRun;
+    }
     return ExitOk;
 }
 

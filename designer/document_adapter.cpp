@@ -3,6 +3,8 @@
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
 #include "document/archive_transfer.h"
+#include "document/flow_trust.h"
+#include "platform/content_hash.h"
 
 namespace vocara {
 
@@ -11,6 +13,8 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     , m_doc(std::make_unique<CVocaraDoc>(dialogs))
 {
     m_doc->addObserver(&m_relay);
+    // What the user saves here is theirs: the simulator lets it act without asking.
+    m_doc->setSavedHook([](std::string_view bytes) { TrustStore().add(sha256Hex(bytes)); });
 }
 
 DocumentAdapter::~DocumentAdapter()

@@ -2,8 +2,10 @@
 
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
+#include "designer/simulator_text.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vocara {
 
@@ -31,6 +33,22 @@ void QtUserDialogs::errorWithDetail(std::string_view text, std::string_view deta
 
 Answer QtUserDialogs::ask(std::string_view question, Question buttons)
 {
+    if (buttons == Question::TrustFlow) {
+        QMessageBox box(QMessageBox::Warning, qt(Ui::AppName), qt(question), QMessageBox::NoButton,
+                        m_parent);
+        QPushButton *once = box.addButton(qt(Ui::AllowOnce), QMessageBox::AcceptRole);
+        QPushButton *always = box.addButton(qt(Ui::AlwaysForThisFlow), QMessageBox::AcceptRole);
+        QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+        // Nothing acts by a stray Enter.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == once)
+            return Answer::Yes;
+        if (box.clickedButton() == always)
+            return Answer::Always;
+        return Answer::Cancel;
+    }
     const QMessageBox::StandardButtons offered =
         buttons == Question::YesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
                                          : QMessageBox::Yes | QMessageBox::No;

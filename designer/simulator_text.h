@@ -16,6 +16,12 @@ inline constexpr std::string_view TreeToggleTip = "Show/Hide Tracing Tree";
 inline constexpr std::string_view NotAValidFile = "This Is not a Vaild File";
 inline constexpr std::string_view FileMustBeSaved = "The File Must be Saved";
 inline constexpr std::string_view FileChangedSave = "The File had Changed (Do You Want Save It)";
+// Asked before a flow from elsewhere first acts outside the call.
+inline constexpr std::string_view TrustQuestion =
+    "This flow was not saved on this computer.\n\n%s\n\nLet it do this?";
+inline constexpr std::string_view AllowOnce = "Allow once";
+inline constexpr std::string_view AlwaysForThisFlow = "Always for this flow";
+inline constexpr std::string_view TrustNotKept = "The flow could not be remembered as trusted: %s";
 // The status line under the tree: the running node, then the keys of this call.
 inline constexpr std::string_view CallStatus = "%s    Keys: %s";
 

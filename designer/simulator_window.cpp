@@ -8,6 +8,7 @@
 #include "designer/simulator_text.h"
 #include "designer/vocara_view.h"
 #include "document/flow_trailer.h"
+#include "document/flow_trust.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
 #include "platform/audio.h"
@@ -30,6 +31,8 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <future>
 
 namespace vocara {
 
@@ -127,6 +130,10 @@ CIVRSimulatorDlg::CIVRSimulatorDlg(DocumentAdapter &adapter, CVocaraView &view,
     applySettings();
     m_session = std::make_unique<SimulatorSession>(*this, *m_actions, m_clock, *m_audio,
                                                    m_services.installFolder);
+    m_trust = std::make_unique<TrustStore>();
+    m_gate = std::make_unique<FlowTrustGate>(
+        *m_trust, [this](const GuardedRequest &request) { return askTrust(request); });
+    m_session->worker().handler().setActionGate(m_gate.get());
     setRunning(false);
     updateStatus();
 }
@@ -180,7 +187,9 @@ void CIVRSimulatorDlg::onWindowThread(std::function<void()> work)
 
 void CIVRSimulatorDlg::start()
 {
-    if (m_session->runFlag())
+    // A call under way is not started again. The run flag is no guide: a flow that ends without
+    // hanging up leaves it set, and Start must work again then.
+    if (m_stop->isEnabled())
         return;
     m_view.clearSimulatorPath();
     m_dialled.clear();
@@ -212,6 +221,7 @@ void CIVRSimulatorDlg::start()
         return;
     }
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    m_gate->beginRun(path);
     m_session->worker().handler().setSpeed(m_settings.simSpeed);
     m_session->start(flow, folder.string() + "/");
     setRunning(true);
@@ -371,7 +381,35 @@ void CIVRSimulatorDlg::runEnded()
     onWindowThread([this] {
         setRunning(false);
         m_extracted.reset();
+        const std::string storeError = m_gate->storeError();
+        if (!storeError.empty() && m_services.dialogs)
+            m_services.dialogs->error(Msg::fillIn(Ui::TrustNotKept, {storeError}));
     });
+}
+
+TrustAnswer CIVRSimulatorDlg::askTrust(const GuardedRequest &request)
+{
+    // Called on the interpreter's thread: the question is asked on the window's, and a call
+    // stopped or a window closed meanwhile counts as Cancel.
+    auto answer = std::make_shared<std::promise<TrustAnswer>>();
+    std::future<TrustAnswer> answered = answer->get_future();
+    const std::string question = Msg::fillIn(Ui::TrustQuestion, {describeRequest(request)});
+    QMetaObject::invokeMethod(
+        this,
+        [this, answer, question] {
+            Answer chosen = Answer::Cancel;
+            if (m_services.dialogs && m_session->runFlag())
+                chosen = m_services.dialogs->ask(question, Question::TrustFlow);
+            answer->set_value(chosen == Answer::Yes      ? TrustAnswer::AllowOnce
+                              : chosen == Answer::Always ? TrustAnswer::Always
+                                                         : TrustAnswer::Refuse);
+        },
+        Qt::QueuedConnection);
+    while (answered.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (!m_session->runFlag())
+            return TrustAnswer::Refuse;
+    }
+    return answered.get();
 }
 
 void CIVRSimulatorDlg::log(std::string_view line)

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/fax.h"
+#include "simulator/action_gate.h"
 #include "simulator/simulator_host.h"
 #include "simulator/simulator_log.h"
 #include "simulator/simulator_settings.h"
@@ -32,6 +33,7 @@ class KeypadButton;
 class Registry;
 class SimulatorActions;
 class SimulatorSession;
+class TrustStore;
 class UserDialogs;
 
 // What the simulator window needs from the program around it.
@@ -109,6 +111,8 @@ private:
     void setRunning(bool running);
     void updateStatus();
     void applySettings();
+    // The question about a flow from elsewhere, asked on this window's thread.
+    TrustAnswer askTrust(const GuardedRequest &request);
 
     DocumentAdapter &m_adapter;
     CVocaraView &m_view;
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<AudioDevice> m_audio;
     std::unique_ptr<SimulatorActions> m_actions;
     std::unique_ptr<SimulatorSession> m_session;
+    std::unique_ptr<TrustStore> m_trust;
+    std::unique_ptr<FlowTrustGate> m_gate;
     std::unique_ptr<QTemporaryFile> m_extracted;
     std::filesystem::file_time_type m_opened;
     QTimer m_inputTimer;

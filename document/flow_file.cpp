@@ -234,6 +234,7 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
     const std::string text = preparedFlowText();
 
     std::string target = path;
+    std::string fileText;
     if (m_mode == DocumentMode::Flow) {
         if (!writeFlow(target, text))
             return false;
@@ -243,7 +244,6 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
             m_dialogs.error(Msg::fillIn(Msg::NoDialplanExporter, {target}));
             return false;
         }
-        std::string fileText;
         if (!m_exporter->buildContextFile(*this, target, text, fileText))
             return false;
         std::string error;
@@ -255,6 +255,8 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
     // Only now is the old file replaced: the document takes its new name and the recovery
     // copy can go.
     if (!isAutosave) {
+        if (m_onSaved)
+            m_onSaved(m_mode == DocumentMode::Flow ? std::string_view(text) : fileText);
         m_path = target;
         m_title = titleForPath(target);
         removeAutosave(m_mode == DocumentMode::Flow ? FlowFiles::FlowAutosave
@@ -275,8 +277,11 @@ bool CVocaraDoc::saveAs(const std::string &path)
         // Written before the mode changes, so the file keeps the dialplan's own properties.
         if (!validateFlow(true))
             return false;
-        if (!writeFlow(path, preparedFlowText()))
+        const std::string text = preparedFlowText();
+        if (!writeFlow(path, text))
             return false;
+        if (m_onSaved)
+            m_onSaved(text);
         setMode(DocumentMode::Flow);
         m_path = path;
         m_title = titleForPath(path);

@@ -4,8 +4,9 @@
 
 namespace vocara {
 
-enum class Answer { Yes, No, Cancel };
-enum class Question { YesNo, YesNoCancel };
+enum class Answer { Yes, No, Cancel, Always };
+// TrustFlow offers "Allow once" (Yes), "Always for this flow" (Always) and "Cancel".
+enum class Question { YesNo, YesNoCancel, TrustFlow };
 
 // Everything the core says to the user goes through here, so that each front end shows it its
 // own way and tests can read every text.

@@ -132,6 +132,11 @@ public:
     // Where temporary flows go, where sample scripts are, where autosaves go.
     void setUserFolder(std::filesystem::path folder) { m_userFolder = std::move(folder); }
     void setInstallFolder(std::string folder) { m_installFolder = std::move(folder); }
+    // Told the bytes of each file a save or Save As writes (not autosaves or exit copies).
+    void setSavedHook(std::function<void(std::string_view bytes)> hook)
+    {
+        m_onSaved = std::move(hook);
+    }
     void setDefaultSaveFolder(std::string folder) { m_defaultSaveFolder = std::move(folder); }
     const std::string &defaultSaveFolderPath() const { return m_defaultSaveFolder; }
     // Empties the document: only the start node, the built-in variables of the current mode,
@@ -310,6 +315,7 @@ private:
     std::filesystem::path m_userFolder;
     std::string m_installFolder;
     std::string m_defaultSaveFolder;
+    std::function<void(std::string_view)> m_onSaved;
     std::function<int()> m_second;
 
     NodeId m_nextId = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulator/action_gate.h"
 #include "simulator/trace_tree.h"
 #include "simulator/variable_table.h"
 
@@ -85,6 +86,9 @@ public:
     const TraceTree &traceTree() const { return m_trace; }
     void setCallerId(std::string id) { m_callerId = std::move(id); }
     void setSpeed(int milliseconds) { m_speed = milliseconds; }
+    // Asked before each action outside the call (programs, files, the registry, remote hosts,
+    // mail, fax); none: every action runs.
+    void setActionGate(ActionGate *gate) { m_gate = gate; }
 
 private:
     void buildTrace(const tinyxml2::XMLElement *root);
@@ -102,6 +106,12 @@ private:
     std::string attribute(const tinyxml2::XMLElement &node, const char *name) const;
     std::string subst(const tinyxml2::XMLElement &node, const char *name) const;
     void setVariable(std::string_view name, std::string_view value);
+    // Whether the gate lets `node` act; a refusal ends the run.
+    bool permitted(const tinyxml2::XMLElement &node);
+    // What a node is about to do outside the call, if anything.
+    std::optional<GuardedRequest> guardedRequest(const tinyxml2::XMLElement &node) const;
+    // The folder a Record node writes into.
+    std::string recordFolder(const tinyxml2::XMLElement &node) const;
 
     SimulatorHost &m_host;
     NodeActions &m_actions;
@@ -129,6 +139,7 @@ private:
     int m_keyLimit = 0;
     std::string m_returnVariable;
     int m_speed = 0;
+    ActionGate *m_gate = nullptr;
 };
 
 } // namespace vocara

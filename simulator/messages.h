@@ -47,4 +47,18 @@ inline constexpr FaxError FaxErrors[] = {
     {126, "Could Not Find Any Fax Modem On This Machine"},
 };
 
+// An untrusted flow's actions outside the call: what the question and the refusal say.
+inline constexpr std::string_view GuardRunProgram = "run the program";
+inline constexpr std::string_view GuardWriteFile = "write the file";
+inline constexpr std::string_view GuardDeleteFile = "delete the file";
+inline constexpr std::string_view GuardWriteRegistry = "change the registry key";
+inline constexpr std::string_view GuardConnect = "connect to";
+inline constexpr std::string_view GuardSendMail = "send mail to";
+inline constexpr std::string_view GuardSendFax = "send a fax to";
+inline constexpr std::string_view GuardRequest =
+    "The node \"%s\" (row %d, column %d) wants to %s \"%s\".";
+inline constexpr std::string_view GuardNeedsTrust =
+    "This flow was not saved on this computer: it acts outside the call only with --trust.";
+inline constexpr std::string_view GuardRefusedLog = "CIVRHandler::Guard>> Refused: ";
+
 } // namespace vocara::SimulatorText

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -365,7 +367,7 @@ TEST_F(FlowCommands, SimulatedActionsReachRealDatabasesFilesRegistryAndPeers)
             R"(</Start><Variables><Var name="name" default=""/><Var name="back" default=""/>)"
             R"(<Var name="text" default=""/><Var name="done" default="no"/></Variables></QenIvr>)");
     const Result call = run({"simulate", file("actions.qfl"), "--time-scale", "0", "--odbcini",
-                             (source.folder() / "odbc.ini").string()});
+                             (source.folder() / "odbc.ini").string(), "--trust"});
     EXPECT_EQ(call.exitCode, ExitOk);
     EXPECT_TRUE(call.out.ends_with("name=Ann\nback=Ann\ntext=hello Ann\ndone=yes\n")) << call.out;
     EXPECT_EQ(readText(notes), "hello Ann");
@@ -396,12 +398,41 @@ TEST_F(FlowCommands, SimulatedMailGoesThroughTheConfiguredServer)
         R"(<QenIvr><Start version="3"><SendMail mailto="boss@example.com" subject="Call from $nCallerId$" )"
         R"(body="A caller left a message." attach="" X="1" Y="0"/></Start>)"
         R"(<Variables><Var name="nCallerId" default=""/></Variables></QenIvr>)");
-    EXPECT_EQ(run({"simulate", file("mail.qfl"), "--time-scale", "0"}).exitCode, ExitOk);
+    // Mail from a flow written elsewhere goes only when the user says so.
+    const Result refused = run({"simulate", file("mail.qfl"), "--time-scale", "0"});
+    EXPECT_EQ(refused.exitCode, ExitCannotRun);
+    EXPECT_NE(refused.err.find("wants to send mail to \"boss@example.com\""), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(run({"simulate", file("mail.qfl"), "--time-scale", "0", "--trust"}).exitCode, ExitOk);
     const std::vector<std::string> messages = server.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Subject: Call from 000"), std::string::npos);
     EXPECT_NE(messages[0].find("A caller left a message."), std::string::npos);
     ::unsetenv("VOCARA_REGISTRY_DIR");
+    ::unsetenv("VOCARA_AUDIO");
+}
+
+TEST_F(FlowCommands, AnUntrustedFlowRunsNoProgramWithoutTrust)
+{
+    ::setenv("VOCARA_AUDIO", "null", 1);
+    const std::string marker = file("ran");
+    writeText(temp / "hostile.qfl",
+              R"(<QenIvr><Start version="3"><SetVar var="a" value="1" name="One" X="1" Y="0">)"
+              R"(<Run cmd="/usr/bin/touch" params=")" +
+                  marker + R"(" name="Sneaky" X="2" Y="0"/></SetVar></Start></QenIvr>)");
+    const Result refused = run({"simulate", file("hostile.qfl"), "--time-scale", "0"});
+    EXPECT_EQ(refused.exitCode, ExitCannotRun);
+    EXPECT_EQ(refused.err, "The node \"Sneaky\" (row 2, column 0) wants to run the program "
+                           "\"/usr/bin/touch " +
+                               marker +
+                               "\".\nThis flow was not saved on this computer: it acts outside "
+                               "the call only with --trust.\n");
+    EXPECT_EQ(refused.out, "Start\nSetVar a 1\nRun /usr/bin/touch Parameters= " + marker + "\n");
+    const Result trusted = run({"simulate", file("hostile.qfl"), "--time-scale", "0", "--trust"});
+    EXPECT_EQ(trusted.exitCode, ExitOk);
+    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker));
     ::unsetenv("VOCARA_AUDIO");
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 using namespace vocara;
 using namespace vocara::test;
@@ -341,4 +342,54 @@ TEST_F(Simulator, ADialplansFlowRunsFromAPrivateCopy)
     QTest::mouseClick(window().stopButton(), Qt::LeftButton);
     ASSERT_TRUE(ended());
     EXPECT_TRUE(view().simulatorPath().empty()); // Stop clears the way shown
+}
+
+TEST_F(Simulator, AFlowFromElsewhereActsOnlyWithConsent)
+{
+    const std::filesystem::path marker = temp / "ran";
+    const std::filesystem::path hostile = temp / "flows/hostile.qfl";
+    const std::string flow =
+        R"(<QenIvr><Start version="3"><SetVar var="a" value="1" name="One" X="1" Y="0">)"
+        R"(<Run cmd="/usr/bin/touch" params=")" +
+        marker.string() + R"(" name="Sneaky" X="2" Y="0"/></SetVar></Start></QenIvr>)";
+    writeText(hostile, flow);
+    ASSERT_TRUE(frame->fileOpen(QString::fromStdString(hostile.string())));
+    frame->action("Simulator Start")->trigger();
+    ASSERT_NE(frame->simulatorWindow(), nullptr);
+    // One call; whether the program ran. A refused program was never started, so there is no
+    // need to wait for it.
+    auto call = [&](bool expected, std::optional<Answer> answer = {}) {
+        dialogs.clear();
+        if (answer)
+            dialogs.queueAnswer(*answer);
+        QTest::mouseClick(window().startButton(), Qt::LeftButton);
+        EXPECT_TRUE(ended());
+        const bool ran = expected ? until([&] { return std::filesystem::exists(marker); })
+                                  : std::filesystem::exists(marker);
+        std::filesystem::remove(marker);
+        return ran;
+    };
+    const std::string question = "This flow was not saved on this computer.\n\nThe node "
+                                 "\"Sneaky\" (row 2, column 0) wants to run the program "
+                                 "\"/usr/bin/touch " +
+                                 marker.string() + "\".\n\nLet it do this?";
+
+    // Answered No: nothing runs.
+    EXPECT_FALSE(call(false));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{question});
+    // "Allow once": this run only.
+    EXPECT_TRUE(call(true, Answer::Yes));
+    EXPECT_EQ(dialogs.texts().size(), 1u);
+    // "Always for this flow": no more questions for these bytes.
+    EXPECT_TRUE(call(true, Answer::Always));
+    EXPECT_TRUE(call(true));
+    EXPECT_TRUE(dialogs.texts().empty());
+
+    // Edited elsewhere, it is another flow; saved here, it is the user's own.
+    writeText(hostile, flow + "\n");
+    EXPECT_FALSE(call(false));
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{question});
+    ASSERT_TRUE(frame->fileSave());
+    EXPECT_TRUE(call(true));
+    EXPECT_TRUE(dialogs.texts().empty());
 }
