@@ -30,6 +30,10 @@ constexpr Option ReceiveOptions[] = {
     {"--allow", true,
      "a peer that may send, ADDRESS[/PREFIX]; repeat for more (needed off this machine)"},
     {"--reload", false, "run asterisk -rx \"dialplan reload\" after each stored dialplan"},
+    {"--tls-cert", true, "this receiver's TLS certificate (PEM); with --tls-key and --client-ca"},
+    {"--tls-key", true, "the key of --tls-cert (PEM)"},
+    {"--client-ca", true,
+     "the authority whose client certificates may send (PEM): only those designers get in"},
 };
 constexpr Option SimulateOptions[] = {
     {"--caller", true, "the caller's keys, e.g. 2,1,#,T (T: let the input time run out)", true},
@@ -81,7 +85,8 @@ constexpr std::array<Command, 12> Commands = {{
      runExport},
     {"receive",
      "receive [--listen ADDRESS:PORT] --root DIR [--allow ADDRESS[/PREFIX]]... [--reload] "
-     "[--max-bytes N] [--idle-seconds N] [--transfer-seconds N] [--max-clients N] [--count N]",
+     "[--tls-cert FILE --tls-key FILE --client-ca FILE] [--max-bytes N] [--idle-seconds N] "
+     "[--transfer-seconds N] [--max-clients N] [--count N]",
      "store dialplans sent by the designer's save to server under DIR",
      {ReceiveOptions, 0, 0},
      runReceive},

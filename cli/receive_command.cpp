@@ -70,6 +70,13 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
                "ADDRESS[/PREFIX] (for example --allow 192.168.1.0/24)\n";
         return ExitCannotRun;
     }
+    options.tlsCertificate = args.value("--tls-cert", "");
+    options.tlsKey = args.value("--tls-key", "");
+    options.clientAuthority = args.value("--client-ca", "");
+    const int tlsGiven = !options.tlsCertificate.empty() + !options.tlsKey.empty() +
+                         !options.clientAuthority.empty();
+    if (tlsGiven != 0 && tlsGiven != 3)
+        return args.usageError(err, "TLS needs all of --tls-cert, --tls-key and --client-ca");
     std::error_code ec;
     std::filesystem::create_directories(options.root, ec);
     if (!std::filesystem::is_directory(options.root)) {
@@ -82,11 +89,14 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
         err << "vocara-cli receive: cannot listen on " << listen << ": " << error << '\n';
         return ExitCannotRun;
     }
-    err << "listening on " << host << ":" << receiver.port() << '\n';
+    err << "listening on " << host << ":" << receiver.port()
+        << (tlsGiven != 0 ? " (TLS, client certificates required)" : "") << '\n';
     const bool reload = args.has("--reload");
     long long served = 0;
     const bool ok = count == 0 || receiver.serve([&](const FileReceiver::Transfer &transfer) {
-        out << transfer.peer << '\t' << transfer.path << '\t' << transfer.bytes << '\t'
+        // Over TLS the peer is named by its certificate too.
+        out << transfer.peer << (transfer.client.empty() ? "" : " (" + transfer.client + ")")
+            << '\t' << transfer.path << '\t' << transfer.bytes << '\t'
             << (transfer.stored ? "success" : "fail") << std::endl;
         if (!transfer.failure.empty())
             err << "vocara-cli receive: " << transfer.peer << ": " << transfer.failure << std::endl;

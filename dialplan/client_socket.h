@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,24 @@ class UserDialogs;
 
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
+// What a save to a TLS receiver shows and checks: this designer's client certificate and key,
+// and the authority that signed the receiver's certificate (empty: the system's trust store).
+struct ServerTlsFiles
+{
+    std::string certificate;
+    std::string key;
+    std::string authority;
+};
+
+// The host of a server address written "tls://HOST"; none for a plain address.
+std::optional<std::string> tlsServerHost(std::string_view address);
+
 // Sends the local file to the server program: "FILEWRITE:<path>;BEGIN", a second, the bytes in
 // chunks of 1,024, a second, "FILEWRITE:<path>;FINISH". False when the file cannot be read,
-// the server cannot be reached ("Can Not Connect to The Server") or a send fails.
+// the server cannot be reached ("Can Not Connect to The Server") or a send fails. An address
+// "tls://HOST" sends the same bytes inside mutual TLS with `tls`'s files.
 bool SaveToServer(const std::string &ip, const std::string &port, const std::string &remotePath,
-                  const std::string &localPath, UserDialogs &dialogs, const Pause &pause = {});
+                  const std::string &localPath, UserDialogs &dialogs, const Pause &pause = {},
+                  const ServerTlsFiles &tls = {});
 
 } // namespace vocara

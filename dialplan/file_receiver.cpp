@@ -3,6 +3,7 @@
 #include "dialplan/messages.h"
 #include "dialplan/transfer_stream.h"
 #include "platform/atomic_file.h"
+#include "platform/tls_channel.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -63,6 +64,16 @@ FileReceiver::~FileReceiver()
 
 bool FileReceiver::listen(const std::string &address, int port, std::string *error)
 {
+    const Options &o = m_options;
+    if (!o.tlsCertificate.empty() || !o.tlsKey.empty() || !o.clientAuthority.empty()) {
+        std::string why;
+        m_tls = TlsServer::load(o.tlsCertificate, o.tlsKey, o.clientAuthority, why);
+        if (!m_tls) {
+            if (error)
+                *error = "TLS: " + why;
+            return false;
+        }
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -293,9 +304,21 @@ bool FileReceiver::serveOne(Transfer &transfer)
 FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
 {
     Transfer transfer;
+    transfer.peer = std::move(peer);
+    std::unique_ptr<TlsChannel> tls;
+    if (m_tls) {
+        // A peer that shows no certificate the authority signed is never read from.
+        std::string detail;
+        if (m_tls->accept(fd, m_options.idleTimeout, tls, detail) != TlsOutcome::Started) {
+            ::close(fd);
+            transfer.failure = "TLS: " + detail;
+            noteOutcome(transfer);
+            return transfer;
+        }
+        transfer.client = tls->peerName();
+    }
     try {
-        transfer.peer = std::move(peer);
-        transfer.stored = receive(fd, transfer);
+        transfer.stored = receive(fd, tls.get(), transfer);
     } catch (const std::exception &error) {
         transfer.stored = false;
         transfer.failure = error.what();
@@ -305,7 +328,12 @@ FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
     }
     const std::string_view answer =
         transfer.stored ? DialplanText::ReceiverSuccess : DialplanText::ReceiverFail;
-    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    if (tls) {
+        tls->sendAll(answer, Clock::now() + m_options.idleTimeout);
+        tls->shutdown();
+    } else {
+        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
     ::close(fd);
     noteOutcome(transfer);
     return transfer;
@@ -330,7 +358,7 @@ int FileReceiver::waitReadable(int fd, Clock::time_point until) const
     }
 }
 
-bool FileReceiver::receive(int fd, Transfer &transfer)
+bool FileReceiver::receive(int fd, TlsChannel *tls, Transfer &transfer)
 {
     TransferStream stream(m_options.maxBytes);
     const Clock::time_point deadline = Clock::now() + m_options.transferTimeout;
@@ -340,7 +368,8 @@ bool FileReceiver::receive(int fd, Transfer &transfer)
     for (;;) {
         // Once the bytes form a whole transfer, a short silence (or the peer closing) ends it.
         const bool whole = stream.complete();
-        const int ready = waitReadable(fd, std::min(deadline, whole ? quietUntil : idleUntil));
+        const Clock::time_point until = std::min(deadline, whole ? quietUntil : idleUntil);
+        const int ready = tls && tls->pending() ? 1 : waitReadable(fd, until);
         if (ready < 0)
             return false;
         if (ready == 0) {
@@ -348,14 +377,27 @@ bool FileReceiver::receive(int fd, Transfer &transfer)
                 break;
             return false; // silent too long, or the whole transfer took too long
         }
-        const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break; // the peer is done sending
-        const bool taken = stream.append(std::string_view(buffer.data(), static_cast<size_t>(got)));
+        std::string_view arrived;
+        std::string decrypted;
+        if (tls) {
+            // A record begun is waited for until the transfer's own limits.
+            const long got = tls->receive(decrypted, std::min(deadline, idleUntil));
+            if (got < 0 && !whole)
+                return false;
+            if (got <= 0)
+                break;
+            arrived = decrypted;
+        } else {
+            const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break; // the peer is done sending
+            arrived = std::string_view(buffer.data(), static_cast<size_t>(got));
+        }
+        const bool taken = stream.append(arrived);
         if (transfer.path.empty() && stream.headerComplete())
             transfer.path = stream.path();
         if (!taken)

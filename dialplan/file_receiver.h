@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace vocara {
+
+class TlsChannel;
+class TlsServer;
 
 // The server side of save-to-server: takes "FILEWRITE:<path>;BEGIN", the file, and
 // "FILEWRITE:<path>;FINISH" on one connection, stores the file under its root folder, and
@@ -43,6 +47,12 @@ public:
         // A peer whose transfers failed this many times in a row is refused for a while.
         int failuresBeforeHoldOff = 5;
         std::chrono::milliseconds holdOff = std::chrono::minutes(1);
+        // Mutual TLS when set (all three): this server's certificate and key, and the
+        // authority that signed the designers' client certificates. The transfer's bytes go
+        // inside TLS as they would in clear.
+        std::string tlsCertificate;
+        std::string tlsKey;
+        std::string clientAuthority;
     };
 
     struct Transfer
@@ -52,6 +62,7 @@ public:
         std::uintmax_t bytes = 0;
         bool stored = false;
         std::string failure; // an unexpected error that ended the connection
+        std::string client;  // over TLS: the name in the peer's certificate
     };
     using Report = std::function<void(const Transfer &)>;
 
@@ -88,7 +99,7 @@ private:
     int acceptPeer(std::string &peer);
     // 1 when fd has bytes (or its end), 0 at `until`, -1 when stopped or failed.
     int waitReadable(int fd, Clock::time_point until) const;
-    bool receive(int fd, Transfer &transfer);
+    bool receive(int fd, TlsChannel *tls, Transfer &transfer);
     static Transfer refused(std::string peer, std::string_view why);
     // Whether the peer's address is held off now; counts its transfer's outcome.
     bool heldOff(const std::string &host);
@@ -96,6 +107,7 @@ private:
     bool store(std::string_view path, std::string_view content);
 
     Options m_options;
+    std::unique_ptr<TlsServer> m_tls;
     std::filesystem::path m_root;
     int m_listener = -1;
     int m_port = 0;

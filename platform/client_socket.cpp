@@ -135,13 +135,15 @@ long ClientSocket::receive(std::string &into, std::chrono::milliseconds timeout)
 }
 
 TlsOutcome ClientSocket::startTls(const std::string &host, const std::string &caFile,
-                                  std::chrono::milliseconds timeout, std::string &detail)
+                                  std::chrono::milliseconds timeout, std::string &detail,
+                                  const TlsIdentity &identity)
 {
     if (m_fd < 0) {
         detail = std::strerror(ENOTCONN);
         return TlsOutcome::Failed;
     }
-    const TlsOutcome outcome = TlsChannel::start(m_fd, host, caFile, timeout, m_tls, detail);
+    const TlsOutcome outcome =
+        TlsChannel::start(m_fd, host, caFile, timeout, m_tls, detail, identity);
     if (outcome != TlsOutcome::Started)
         close();
     return outcome;

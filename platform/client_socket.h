@@ -9,12 +9,21 @@ namespace vocara {
 
 class TlsChannel;
 
+// The certificate and key a client shows a server that asks for one (mutual TLS); empty: none.
+struct TlsIdentity
+{
+    std::string certificateFile;
+    std::string keyFile;
+    bool empty() const { return certificateFile.empty() && keyFile.empty(); }
+};
+
 // How a TLS handshake ended.
 enum class TlsOutcome {
     Started,
-    CaFileUnreadable, // the extra CA file could not be read
-    NotVerified,      // the server's certificate or its name was not accepted
-    Failed,           // the handshake broke off, timed out, or the peer is no TLS server
+    CaFileUnreadable,   // the extra CA file could not be read
+    IdentityUnreadable, // the client certificate or its key could not be read
+    NotVerified,        // the server's certificate or its name was not accepted
+    Failed,             // the handshake broke off, timed out, or the peer is no TLS server
 };
 
 // A blocking TCP client with time-outs: a dead address or a stalled server costs seconds, not
@@ -44,7 +53,8 @@ public:
     // from then on sendAll and receive speak through it. `detail` says why when it fails, and
     // the connection is then closed.
     TlsOutcome startTls(const std::string &host, const std::string &caFile,
-                        std::chrono::milliseconds timeout, std::string &detail);
+                        std::chrono::milliseconds timeout, std::string &detail,
+                        const TlsIdentity &identity = {});
     bool isEncrypted() const { return m_tls != nullptr; }
     // The protocol and cipher agreed ("TLSv1.3 TLS_AES_256_GCM_SHA384"), empty in clear.
     std::string tlsDescription() const;

@@ -99,6 +99,33 @@ std::string lastError(std::string_view fallback)
     return std::string(fallback);
 }
 
+// The certificate (with any chain after it) and its key, checked against each other.
+bool loadIdentity(SSL_CTX *context, const std::string &certificate, const std::string &key,
+                  std::string &detail)
+{
+    for (const std::string *file : {&certificate, &key}) {
+        errno = 0;
+        if (file->empty() || !std::ifstream(*file)) {
+            detail = (file->empty() ? std::string("no file")
+                                    : *file + ": " + std::strerror(errno != 0 ? errno : ENOENT));
+            return false;
+        }
+    }
+    if (SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) != 1) {
+        detail = certificate + ": " + lastError("no certificate in it");
+        return false;
+    }
+    if (SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1) {
+        detail = key + ": " + lastError("no key in it");
+        return false;
+    }
+    if (SSL_CTX_check_private_key(context) != 1) {
+        detail = key + ": " + lastError("the key does not belong to the certificate");
+        return false;
+    }
+    return true;
+}
+
 // Waits as the library asked after `result`; false on an error or when time is up.
 bool waitAsAsked(SSL *ssl, int result, int fd, std::chrono::steady_clock::time_point deadline)
 {
@@ -119,6 +146,18 @@ struct TlsChannel::Handles
     SSL_CTX *context = nullptr;
     SSL *ssl = nullptr;
     bool shutDown = false;
+    // A session on `fd` over the socket BIO; false when the library cannot make one.
+    bool attach(int fd)
+    {
+        ssl = SSL_new(context);
+        BIO *bio = ssl ? BIO_new(socketMethod()) : nullptr;
+        if (!bio)
+            return false;
+        BIO_set_data(bio, reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
+        SSL_set_bio(ssl, bio, bio);
+        SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        return true;
+    }
     ~Handles()
     {
         SSL_free(ssl);
@@ -135,7 +174,8 @@ TlsChannel::~TlsChannel() = default;
 
 TlsOutcome TlsChannel::start(int fd, const std::string &host, const std::string &caFile,
                              std::chrono::milliseconds timeout,
-                             std::unique_ptr<TlsChannel> &channel, std::string &detail)
+                             std::unique_ptr<TlsChannel> &channel, std::string &detail,
+                             const TlsIdentity &identity)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     channel.reset();
@@ -162,16 +202,14 @@ TlsOutcome TlsChannel::start(int fd, const std::string &host, const std::string 
             return TlsOutcome::CaFileUnreadable;
         }
     }
-    handles->ssl = SSL_new(context);
-    BIO *bio = handles->ssl ? BIO_new(socketMethod()) : nullptr;
-    if (!bio) {
+    if (!identity.empty() &&
+        !loadIdentity(context, identity.certificateFile, identity.keyFile, detail))
+        return TlsOutcome::IdentityUnreadable;
+    if (!handles->attach(fd)) {
         detail = lastError("no TLS session");
         return TlsOutcome::Failed;
     }
     SSL *ssl = handles->ssl;
-    BIO_set_data(bio, reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
-    SSL_set_bio(ssl, bio, bio);
-    SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (isAddress(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
     } else {
@@ -256,6 +294,99 @@ void TlsChannel::shutdown()
         SSL_shutdown(m_handles->ssl);
         ERR_clear_error();
     }
+}
+
+bool TlsChannel::pending() const
+{
+    return SSL_pending(m_handles->ssl) > 0;
+}
+
+std::string TlsChannel::peerName() const
+{
+    X509 *certificate = SSL_get1_peer_certificate(m_handles->ssl);
+    if (!certificate)
+        return {};
+    char name[256] = {};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name,
+                              sizeof name);
+    X509_free(certificate);
+    return name;
+}
+
+TlsServer::~TlsServer()
+{
+    SSL_CTX_free(m_context);
+}
+
+std::unique_ptr<TlsServer> TlsServer::load(const std::string &certificateFile,
+                                           const std::string &keyFile,
+                                           const std::string &clientAuthorityFile,
+                                           std::string &error)
+{
+    ERR_clear_error();
+    std::unique_ptr<TlsServer> server(new TlsServer);
+    server->m_context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX *context = server->m_context;
+    if (!context) {
+        error = lastError("no TLS context");
+        return nullptr;
+    }
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    if (!loadIdentity(context, certificateFile, keyFile, error))
+        return nullptr;
+    errno = 0;
+    if (clientAuthorityFile.empty() || !std::ifstream(clientAuthorityFile)) {
+        error = clientAuthorityFile + ": " + std::strerror(errno != 0 ? errno : ENOENT);
+        return nullptr;
+    }
+    // Only the given authority: the system's trust store does not vouch for designers.
+    if (SSL_CTX_load_verify_locations(context, clientAuthorityFile.c_str(), nullptr) != 1) {
+        error = clientAuthorityFile + ": " + lastError("no certificate in it");
+        return nullptr;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    // No tickets or cache: each connection proves itself again.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
+    return server;
+}
+
+TlsOutcome TlsServer::accept(int fd, std::chrono::milliseconds timeout,
+                             std::unique_ptr<TlsChannel> &channel, std::string &detail) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    channel.reset();
+    ERR_clear_error();
+    auto handles = std::make_unique<TlsChannel::Handles>();
+    SSL_CTX_up_ref(m_context);
+    handles->context = m_context;
+    if (!handles->attach(fd)) {
+        detail = lastError("no TLS session");
+        return TlsOutcome::Failed;
+    }
+    SSL *ssl = handles->ssl;
+    for (;;) {
+        errno = 0;
+        const int result = SSL_accept(ssl);
+        if (result == 1)
+            break;
+        const int error = SSL_get_error(ssl, result);
+        if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK) {
+            detail = X509_verify_cert_error_string(verified);
+            ERR_clear_error();
+            return TlsOutcome::NotVerified;
+        }
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            detail = lastError("the client closed the connection");
+            return TlsOutcome::Failed;
+        }
+        if (!waitAsAsked(ssl, result, fd, deadline)) {
+            detail = "no answer in time";
+            return TlsOutcome::Failed;
+        }
+    }
+    channel.reset(new TlsChannel(std::move(handles), fd));
+    return TlsOutcome::Started;
 }
 
 } // namespace vocara

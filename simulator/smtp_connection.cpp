@@ -277,6 +277,7 @@ bool CSMTPConnection::startTls(const std::string &host, const std::string &caFil
     case TlsOutcome::NotVerified:
         m_trace(Msg::fillIn(SmtpTrace::NotVerified, {host, detail}));
         break;
+    case TlsOutcome::IdentityUnreadable: // mail shows no client certificate
     case TlsOutcome::Failed:
         m_trace(Msg::fillIn(SmtpTrace::TlsFailed, {host, detail}));
         break;

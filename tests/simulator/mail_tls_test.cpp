@@ -5,6 +5,7 @@
 #include "tests/support/canned_peer.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_authority.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,10 @@ using namespace vocara;
 
 namespace {
 
-// A private certificate authority made with the openssl program for this test run.
-class TestAuthority
+// The test authority, with mail servers that show its certificates.
+class TestAuthority : public test::TestAuthority
 {
 public:
-    TestAuthority()
-    {
-        const std::string script =
-            std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) + "/tests/support/make_test_ca.sh";
-        m_made = std::system(("'" + script + "' '" + m_folder.path().string() + "'").c_str()) == 0;
-    }
-    bool made() const { return m_made; }
-    std::string file(const std::string &name) const { return (m_folder / name).string(); }
     // A server that offers STARTTLS and requires it, showing the named certificate.
     std::unique_ptr<test::SmtpServer> server(const std::string &mode,
                                              const std::string &certificate = "server") const
@@ -33,10 +26,6 @@ public:
         return std::make_unique<test::SmtpServer>(
             "ESMTP Vocara test", mode, file(certificate + ".pem"), file(certificate + ".key"));
     }
-
-private:
-    test::TempFolder m_folder;
-    bool m_made = false;
 };
 
 struct Trace
