@@ -190,8 +190,12 @@ AsteriskSettingsDialog::AsteriskSettingsDialog(AsteriskSettingsForm &form, QWidg
     auto *serverForm = new QFormLayout(m_server);
     QLineEdit *ip = addField(serverForm, Ui::ServerIp, &fields.ServerIP);
     const QString part = QStringLiteral("(25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])");
+    // An IPv4 address, or "tls://HOST" for a receiver reached through TLS.
     ip->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(%1\\.){0,3}%1?$").arg(part)), this));
+        QRegularExpression(
+            QStringLiteral("^((%1\\.){0,3}%1?|tls://[A-Za-z0-9.:\\[\\]-]*)$").arg(part),
+            QRegularExpression::CaseInsensitiveOption),
+        this));
     addField(serverForm, Ui::ServerPort, &fields.ServerPort)
         ->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));

@@ -22,6 +22,18 @@ inline constexpr std::string_view ChooseSaveFolder =
     "Choose the folder to save QEN IVR Operation file and additional files in";
 inline constexpr std::string_view DefaultTreeFilter =
     "QEN IVR Files (*.qfl);;Asterisk Files (*.conf)";
+// The options sheet's page for saves to a TLS receiver ("tls://HOST" as the Server IP).
+inline constexpr std::string_view ServerPage = "Server";
+inline constexpr std::string_view ServerTlsGroup = "Save in Asterisk Server over TLS (tls://HOST)";
+inline constexpr std::string_view ClientCertificate = "Client certificate";
+inline constexpr std::string_view ClientKey = "Client key";
+inline constexpr std::string_view ServerAuthority = "Server's certificate authority";
+inline constexpr std::string_view ServerAuthorityNote =
+    "Empty: the system's trusted authorities. The receiver admits only certificates signed by "
+    "the authority it was given.";
+inline constexpr std::string_view RegistryNotWritten = "the server's TLS files could not be kept";
+inline constexpr std::string_view PemBrowse = "Browse...";
+inline constexpr std::string_view PemFilter = "PEM files (*.pem *.crt *.key);;All files (*)";
 inline constexpr std::string_view NodeColors = "Node Colors";
 inline constexpr std::string_view LineColors = "Line Colors";
 inline constexpr std::string_view SimulatorColors = "Simulator Colors";

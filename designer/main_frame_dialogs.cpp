@@ -32,7 +32,7 @@ void CMainFrame::showOptions()
 {
     if (!m_context.settings)
         return;
-    OptionsSheet sheet(*m_context.settings, this);
+    OptionsSheet sheet(*m_context.settings, m_context.registry, this);
     if (runDialog(sheet) != QDialog::Accepted)
         return;
     if (sheet.saveFailed() && m_context.dialogs)
@@ -175,11 +175,14 @@ bool CMainFrame::offerRecovery(RecoveryKeeper &keeper)
 QWidget *CMainFrame::openForPicture(const QString &name)
 {
     QDialog *dialog = nullptr;
-    if (name == QLatin1String("options") || name == QLatin1String("colors")) {
+    if (name == QLatin1String("options") || name == QLatin1String("colors") ||
+        name == QLatin1String("server")) {
         if (!m_context.settings)
             return nullptr;
-        auto *sheet = new OptionsSheet(*m_context.settings, this);
-        sheet->pages()->setCurrentIndex(name == QLatin1String("colors") ? 1 : 0);
+        auto *sheet = new OptionsSheet(*m_context.settings, m_context.registry, this);
+        sheet->pages()->setCurrentIndex(name == QLatin1String("colors")   ? 1
+                                        : name == QLatin1String("server") ? 2
+                                                                          : 0);
         dialog = sheet;
     } else if (name == QLatin1String("validation")) {
         runValidation();

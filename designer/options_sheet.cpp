@@ -3,12 +3,15 @@
 #include "designer/canvas_painter.h"
 #include "designer/dialog_text.h"
 #include "designer/qt_text.h"
+#include "dialplan/client_socket.h"
 #include "document/ivr_settings.h"
+#include "platform/registry.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,9 +50,10 @@ constexpr ColorGroup ColorGroups[] = {
 
 } // namespace
 
-OptionsSheet::OptionsSheet(IvrSettings &settings, QWidget *parent)
+OptionsSheet::OptionsSheet(IvrSettings &settings, Registry *registry, QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
+    , m_registry(registry)
 {
     setWindowTitle(qt(Ui::OptionsTitle));
     m_colorPicker = [this](const QColor &current) {
@@ -64,6 +68,11 @@ OptionsSheet::OptionsSheet(IvrSettings &settings, QWidget *parent)
     m_pages = new QTabWidget(this);
     m_pages->addTab(makeGeneralPage(), qt(Ui::GeneralPage));
     m_pages->addTab(makeColorsPage(), qt(Ui::ColorsPage));
+    m_pemPicker = [this](const QString &current) {
+        return QFileDialog::getOpenFileName(this, QString(), current, qt(Ui::PemFilter));
+    };
+    if (m_registry)
+        m_pages->addTab(makeServerPage(), qt(Ui::ServerPage));
     layout->addWidget(m_pages);
     // OK and Cancel; no Apply.
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -72,8 +81,9 @@ OptionsSheet::OptionsSheet(IvrSettings &settings, QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &OptionsSheet::reject);
     // A page counts as shown once it was the current one.
     m_generalShown = true;
-    connect(m_pages, &QTabWidget::currentChanged, this,
-            [this](int index) { (index == 0 ? m_generalShown : m_colorsShown) = true; });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        (index == 0 ? m_generalShown : index == 1 ? m_colorsShown : m_serverShown) = true;
+    });
 }
 
 QWidget *OptionsSheet::makeGeneralPage()
@@ -156,6 +166,41 @@ QWidget *OptionsSheet::makeColorsPage()
     return page;
 }
 
+QWidget *OptionsSheet::makeServerPage()
+{
+    const ServerTlsFiles files = ServerTlsFiles::load(*m_registry);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *group = new QGroupBox(qt(Ui::ServerTlsGroup), page);
+    auto *form = new QFormLayout(group);
+    auto fileRow = [&](std::string_view caption, const std::string &value) {
+        auto *row = new QHBoxLayout;
+        auto *field = new QLineEdit(qt(value), group);
+        field->setMinimumWidth(280);
+        auto *button = new QPushButton(qt(Ui::PemBrowse), group);
+        row->addWidget(field);
+        row->addWidget(button);
+        auto *label = new QLabel(qt(caption), group);
+        label->setBuddy(field);
+        form->addRow(label, row);
+        connect(button, &QPushButton::clicked, this, [this, field] {
+            const QString chosen = m_pemPicker(field->text());
+            if (!chosen.isEmpty())
+                field->setText(chosen);
+        });
+        return field;
+    };
+    m_certificate = fileRow(Ui::ClientCertificate, files.certificate);
+    m_key = fileRow(Ui::ClientKey, files.key);
+    m_authority = fileRow(Ui::ServerAuthority, files.authority);
+    auto *note = new QLabel(qt(Ui::ServerAuthorityNote), group);
+    note->setWordWrap(true);
+    form->addRow(note);
+    layout->addWidget(group);
+    layout->addStretch();
+    return page;
+}
+
 void OptionsSheet::paintButton(int setting)
 {
     // The button carries a swatch of its colour.
@@ -196,6 +241,16 @@ void OptionsSheet::accept()
     }
     std::string error;
     m_saveFailed = !m_settings.save(&error);
+    if (m_serverShown && m_registry) {
+        ServerTlsFiles files;
+        files.certificate = utf8(m_certificate->text().trimmed());
+        files.key = utf8(m_key->text().trimmed());
+        files.authority = utf8(m_authority->text().trimmed());
+        if (!files.save(*m_registry)) {
+            m_saveFailed = true;
+            error = m_registry->folder().string() + ": " + std::string(Ui::RegistryNotWritten);
+        }
+    }
     m_saveError = std::move(error);
     QDialog::accept();
 }

@@ -189,6 +189,8 @@ bool CVocaraApp::startDesigner(const QString &file, bool splash, bool session)
     m_settings = IvrSettings::forUserFolder();
     m_settings->load(*m_dialogs);
     m_exporter = std::make_unique<AsteriskExporter>();
+    m_exporter->setServerTls(
+        [registry = m_registry.get()] { return ServerTlsFiles::load(*registry); });
     m_adapter = std::make_unique<DocumentAdapter>(*m_dialogs);
     configureDocument(m_adapter->mutableDoc(), *m_settings, m_exporter.get());
 

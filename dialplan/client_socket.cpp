@@ -4,6 +4,7 @@
 #include "document/text_util.h"
 #include "document/user_dialogs.h"
 #include "platform/atomic_file.h"
+#include "platform/registry.h"
 
 #include <thread>
 
@@ -16,6 +17,22 @@ constexpr size_t ChunkSize = 1024;
 constexpr std::string_view TlsScheme = "tls://";
 
 } // namespace
+
+ServerTlsFiles ServerTlsFiles::load(Registry &registry)
+{
+    auto value = [&](std::string_view name) {
+        return registry.value(Hive, Key, name).value_or(std::string());
+    };
+    return {value(CertificateName), value(KeyName), value(AuthorityName)};
+}
+
+bool ServerTlsFiles::save(Registry &registry) const
+{
+    return registry.createKey(Hive, Key) &&
+           registry.setValue(Hive, Key, CertificateName, certificate) &&
+           registry.setValue(Hive, Key, KeyName, key) &&
+           registry.setValue(Hive, Key, AuthorityName, authority);
+}
 
 std::optional<std::string> tlsServerHost(std::string_view address)
 {

@@ -10,6 +10,7 @@
 
 namespace vocara {
 
+class Registry;
 class UserDialogs;
 
 using Pause = std::function<void(std::chrono::milliseconds)>;
@@ -18,9 +19,19 @@ using Pause = std::function<void(std::chrono::milliseconds)>;
 // and the authority that signed the receiver's certificate (empty: the system's trust store).
 struct ServerTlsFiles
 {
+    // Where the designer keeps them: this user's part of the registry store.
+    static constexpr std::string_view Hive = "HKEY_CURRENT_USER";
+    static constexpr std::string_view Key = "software\\Orvanta\\QenIvrDesigner";
+    static constexpr std::string_view CertificateName = "ServerTlsCertificate";
+    static constexpr std::string_view KeyName = "ServerTlsKey";
+    static constexpr std::string_view AuthorityName = "ServerTlsAuthority";
+
     std::string certificate;
     std::string key;
     std::string authority;
+
+    static ServerTlsFiles load(Registry &registry);
+    bool save(Registry &registry) const;
 };
 
 // The host of a server address written "tls://HOST"; none for a plain address.

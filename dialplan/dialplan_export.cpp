@@ -104,7 +104,7 @@ void AsteriskExporter::afterSave(const CVocaraDoc &doc, const std::filesystem::p
     if (!settings.CheckServerSave || isAutosave)
         return;
     if (SaveToServer(settings.ServerIP, settings.ServerPort, settings.ServerPath, file.string(),
-                     doc.dialogs(), m_pause))
+                     doc.dialogs(), m_pause, m_serverTls ? m_serverTls() : ServerTlsFiles{}))
         doc.dialogs().inform(DialplanText::ServerSaveSucceeded);
     else
         doc.dialogs().error(DialplanText::ServerSaveFailed);

@@ -26,10 +26,13 @@ public:
     void setClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
     // The pauses of the server transfer; tests shorten them.
     void setPause(Pause pause) { m_pause = std::move(pause); }
+    // The files a save to a tls:// server uses, asked for at each save.
+    void setServerTls(std::function<ServerTlsFiles()> files) { m_serverTls = std::move(files); }
 
 private:
     std::function<std::time_t()> m_clock;
     Pause m_pause;
+    std::function<ServerTlsFiles()> m_serverTls;
 };
 
 // The context file text for a flow, as `file` will hold it.

@@ -51,6 +51,8 @@ protected:
         doc.setUserFolder(temp.path());
         doc.setDefaultSaveFolder(temp.path().string());
         doc.setExporter(&exporter);
+        // As the program does: a save to a tls:// server uses the files of the options.
+        exporter.setServerTls([this] { return ServerTlsFiles::load(registry); });
         FrameContext context;
         context.settings = settings.get();
         context.registry = &registry;

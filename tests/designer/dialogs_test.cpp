@@ -2,7 +2,9 @@
 #include "designer/designer_dialogs.h"
 #include "designer/options_sheet.h"
 #include "dialplan/asterisk_settings_form.h"
+#include "dialplan/file_receiver.h"
 #include "tests/designer/designer_fixture.h"
+#include "tests/support/test_authority.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUndoStack>
+
+#include <thread>
 
 using namespace vocara;
 using namespace vocara::test;
@@ -118,6 +122,62 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
     frame->action("Customize")->trigger();
     EXPECT_EQ(setting(Setting::LineColorSel), std::to_string(0x563412));
     EXPECT_EQ(storedColor(settings->number(Setting::ToolTipColor)), QColor(0x12, 0x34, 0x56));
+}
+
+TEST_F(Dialogs, ASaveToATlsServerUsesTheCertificateChosenInTheOptions)
+{
+    test::TestAuthority authority;
+    ASSERT_TRUE(authority.made());
+    // The Server page keeps the files in the registry store; Cancel keeps nothing.
+    answerWith<OptionsSheet>([&](OptionsSheet &sheet) {
+        sheet.pages()->setCurrentIndex(2);
+        EXPECT_EQ(sheet.pages()->tabText(2), "Server");
+        sheet.setPemPicker(
+            [&](const QString &) { return QString::fromStdString(authority.file("client.pem")); });
+        sheet.certificateField()->parentWidget()->findChildren<QPushButton *>().front()->click();
+        EXPECT_EQ(sheet.certificateField()->text().toStdString(), authority.file("client.pem"));
+        sheet.reject();
+    });
+    frame->action("Customize")->trigger();
+    EXPECT_EQ(ServerTlsFiles::load(registry).certificate, "");
+    answerWith<OptionsSheet>([&](OptionsSheet &sheet) {
+        sheet.pages()->setCurrentIndex(2);
+        sheet.certificateField()->setText(QString::fromStdString(authority.file("client.pem")));
+        sheet.keyField()->setText(QString::fromStdString(authority.file("client.key")));
+        sheet.authorityField()->setText(QString::fromStdString(authority.file("ca.pem")));
+        sheet.accept();
+    });
+    frame->action("Customize")->trigger();
+    EXPECT_EQ(ServerTlsFiles::load(registry).key, authority.file("client.key"));
+
+    // A dialplan saved with "tls://localhost" as its server reaches a TLS receiver.
+    FileReceiver::Options o;
+    o.root = temp / "root";
+    o.tlsCertificate = authority.file("server.pem");
+    o.tlsKey = authority.file("server.key");
+    o.clientAuthority = authority.file("ca.pem");
+    std::filesystem::create_directories(o.root);
+    FileReceiver receiver(o);
+    ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
+    FileReceiver::Transfer transfer;
+    std::thread worker([&] { receiver.serveOne(transfer); });
+    exporter.setPause([](std::chrono::milliseconds) {});
+    CVocaraDoc &flow = adapter->mutableDoc();
+    flow.setMode(DocumentMode::Asterisk);
+    DialplanSettings server = flow.dialplanSettings();
+    server.CheckServerSave = true;
+    server.ServerIP = "tls://localhost";
+    server.ServerPort = std::to_string(receiver.port());
+    server.ServerPath = "ivr/menu.conf";
+    flow.setDialplanSettings(server);
+    dialogs.clear();
+    const bool saved = flow.save((temp / "menu.conf").string());
+    worker.join();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(transfer.stored) << transfer.failure;
+    EXPECT_EQ(transfer.client, "Vocara Test Designer");
+    EXPECT_EQ(readText(temp / "root/ivr/menu.conf"), readText(temp / "menu.conf"));
+    EXPECT_EQ(dialogs.texts().back(), "Save in Server  SUCCESS");
 }
 
 TEST_F(Dialogs, TheValidationWindowListsTheErrorsAndFindsTheirNodes)
@@ -236,6 +296,14 @@ TEST_F(Dialogs, AsteriskSettingsNeedAnEditAndSetThePathVariables)
         EXPECT_TRUE(dialog.okButton()->isEnabled());
         QTest::keyClicks(dialog.field("ServerIP"), "10.0.0.300");
         EXPECT_EQ(dialog.field("ServerIP")->text(), "10.0.0.30"); // a part above 255 stops
+        // A receiver reached through TLS is named by its host.
+        QLineEdit *ip = dialog.field("ServerIP");
+        const QString kept = ip->text();
+        ip->clear();
+        QTest::keyClicks(ip, "TLS://pbx.example !");
+        EXPECT_EQ(ip->text(), "TLS://pbx.example");
+        ip->clear();
+        QTest::keyClicks(ip, kept);
         dialog.field("TTSFiles Path")->clear();
         QTest::keyClicks(dialog.field("TTSFiles Path"), "/var/tts/");
         dialog.accept();
