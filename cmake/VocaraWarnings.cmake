@@ -17,7 +17,7 @@ endfunction()
 # One GoogleTest executable per library, registered with CTest.
 function(vocara_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_environment.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     vocara_warnings(${name})
     # The install folder of the build tree, with its generated tones and prompts.

@@ -69,6 +69,13 @@ SimulatorSettingsDialog::SimulatorSettingsDialog(SimulatorSettings &settings, Re
             caFile->setText(chosen);
     });
     layout->addLayout(form);
+    m_passwordPlace =
+        new QLabel(settings.passwordPlace == SimulatorSettings::PasswordPlace::SecretService
+                       ? qt(Ui::PasswordInKeyring)
+                       : qt(Msg::fillIn(Ui::PasswordInRegistry, {registry.folder().string()})),
+                   this);
+    m_passwordPlace->setWordWrap(true);
+    layout->addWidget(m_passwordPlace);
     layout->addWidget(new QLabel(qt(Ui::RequiredFields), this));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &SimulatorSettingsDialog::accept);

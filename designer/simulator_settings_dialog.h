@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 
 namespace vocara {
@@ -37,6 +38,8 @@ public:
     using Picker = std::function<QString(const QString &current)>;
     void setCaFilePicker(Picker picker) { m_pickCaFile = std::move(picker); }
     QAbstractButton *caFileButton() const { return m_caFileButton; }
+    // Says where the mail password is kept.
+    QLabel *passwordPlace() const { return m_passwordPlace; }
 
 private:
     SimulatorSettings &m_settings;
@@ -45,6 +48,7 @@ private:
     std::map<std::string_view, QLineEdit *> m_fields;
     Picker m_pickCaFile;
     QAbstractButton *m_caFileButton = nullptr;
+    QLabel *m_passwordPlace = nullptr;
 };
 
 } // namespace vocara

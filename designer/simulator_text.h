@@ -45,6 +45,12 @@ inline constexpr std::string_view MailServerNameLabel = "Mial Server Name *";
 inline constexpr std::string_view MailUserNameLabel = "Mail UserName *";
 inline constexpr std::string_view MailPasswordLabel = "Mail Password *";
 inline constexpr std::string_view MailFromLabel = "Mail From Account Name";
+// Where the mail password is kept, under the settings.
+inline constexpr std::string_view PasswordInKeyring =
+    "The mail password is kept in the desktop's keyring (Secret Service).";
+inline constexpr std::string_view PasswordInRegistry =
+    "The mail password is kept in the registry store (%s), readable only by you; with a "
+    "keyring (Secret Service) running it is kept there instead.";
 inline constexpr std::string_view RequiredFields = "*  Required Fields";
 inline constexpr std::string_view MailCaFileLabel = "Mail CA File";
 inline constexpr std::string_view MailCaFileBrowse = "Bro&wse...";

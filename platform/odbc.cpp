@@ -1,9 +1,47 @@
 #include "platform/odbc.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <sql.h>
 #include <sqlext.h>
 
 namespace vocara {
+
+std::string maskPasswords(std::string_view connection)
+{
+    std::string shown;
+    size_t at = 0;
+    while (at < connection.size()) {
+        const size_t end = std::min(connection.find(';', at), connection.size());
+        std::string_view attribute = connection.substr(at, end - at);
+        const size_t equals = attribute.find('=');
+        std::string name(attribute.substr(0, equals == std::string_view::npos ? 0 : equals));
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        for (char &c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        size_t next = end;
+        if (name == "PWD" || name == "PASSWORD") {
+            // A braced value may hold semicolons: it ends at its closing brace.
+            const size_t value = at + equals + 1;
+            const size_t first = connection.find_first_not_of(' ', value);
+            if (first != std::string_view::npos && connection[first] == '{') {
+                const size_t close = connection.find('}', first);
+                next = close == std::string_view::npos
+                           ? connection.size()
+                           : std::min(connection.find(';', close), connection.size());
+            }
+            shown.append(connection.substr(at, equals + 1)).append("****");
+        } else {
+            shown.append(attribute);
+        }
+        if (next < connection.size())
+            shown += ';';
+        at = next + 1;
+    }
+    return shown;
+}
 
 namespace {
 

@@ -2,9 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vocara {
+
+// A connection string as it may be shown: the value of each PWD= or PASSWORD= attribute
+// (any case, braced or not) replaced by "****".
+std::string maskPasswords(std::string_view connection);
 
 // One connection to an ODBC data source through the unixODBC driver manager.
 class OdbcConnection

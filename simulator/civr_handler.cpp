@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/odbc.h"
 #include "simulator/abstract_channel.h"
 #include "simulator/messages.h"
 #include "simulator/node_actions.h"
@@ -224,7 +225,7 @@ std::string CIVRHandler::traceLabel(const Element &node) const
     if (is(node, "TransferPBX"))
         return tag + " line= " + sub("line") + " Num= " + sub("num");
     if (is(node, "DbTransaction"))
-        return tag + " Database= " + sub("db");
+        return tag + " Database= " + maskPasswords(sub("db"));
     if (is(node, "Op"))
         return tag + " " + sub("var") + " " + raw("op") + " " + sub("value");
     if (is(node, "Record"))

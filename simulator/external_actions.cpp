@@ -85,20 +85,21 @@ bool SimulatorActions::queryDatabase(std::string_view source, std::string_view q
 {
     const std::string sql(query);
     const std::string connection = "DSN=" + std::string(source) + ";";
+    // The log shows where a query went, never a password in the connection string.
+    const std::string shown = maskPasswords(connection);
     m_host.log("CIVRHandler::DoDBTransaction>> IVRHandler: DB ConnectionString = " +
-               std::string(source) + " with SQL = " + sql);
+               maskPasswords(source) + " with SQL = " + sql);
     OdbcConnection database;
     std::string error;
     if (!database.open(connection, error)) {
-        m_host.log("CIVRHandler::DoDBTransaction>> FAILED to Open Data base with DSN=" +
-                   connection + " and ErrorDes= " + error);
+        m_host.log("CIVRHandler::DoDBTransaction>> FAILED to Open Data base with DSN=" + shown +
+                   " and ErrorDes= " + error);
         return false;
     }
     bool ok = true;
     const OdbcConnection::Result result = database.execute(sql);
     if (startsWithSelect(sql)) {
-        m_host.log("CIVRHandler::DoDBTransaction>> Succeeded to Open Data base with DSN=" +
-                   connection);
+        m_host.log("CIVRHandler::DoDBTransaction>> Succeeded to Open Data base with DSN=" + shown);
         if (!result.ok) {
             m_host.log("CIVRHandler::DoDBTransaction>> Failed to Open Record Set with SQL=" + sql +
                        " and ErrorDes= " + result.error);
@@ -124,8 +125,8 @@ bool SimulatorActions::queryDatabase(std::string_view source, std::string_view q
         ok = false;
     }
     database.close();
-    m_host.log(
-        "CIVRHandler::DoDBTransaction>> Succeeded to Close Data base with DSN=" + connection + " ");
+    m_host.log("CIVRHandler::DoDBTransaction>> Succeeded to Close Data base with DSN=" + shown +
+               " ");
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "simulator/simulator_settings.h"
 
 #include "platform/registry.h"
+#include "platform/secret_service.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +69,13 @@ bool SimulatorSettings::load(Registry &registry)
     for (std::string_view name : Names)
         if (const std::optional<std::string> value = registry.value(Hive, Key, name))
             set(name, *value);
+    passwordPlace = PasswordPlace::RegistryStore;
+    if (mailPassword.empty() && SecretService::reachable()) {
+        if (std::optional<std::string> kept = SecretService::lookup(SecretKey)) {
+            mailPassword = std::move(*kept);
+            passwordPlace = PasswordPlace::SecretService;
+        }
+    }
     return true;
 }
 
@@ -75,9 +83,18 @@ bool SimulatorSettings::save(Registry &registry) const
 {
     if (!registry.createKey(Hive, Key))
         return false;
-    for (std::string_view name : Names)
-        if (!registry.setValue(Hive, Key, name, get(name)))
+    // An empty password is nothing to keep anywhere.
+    const bool secret =
+        SecretService::reachable() &&
+        (mailPassword.empty() ? SecretService::clear(SecretKey)
+                              : SecretService::store(SecretKey, SecretLabel, mailPassword));
+    for (std::string_view name : Names) {
+        const std::string value = secret && name == "MailPassword" ? std::string() : get(name);
+        if (!registry.setValue(Hive, Key, name, value))
             return false;
+    }
+    passwordPlace = secret && !mailPassword.empty() ? PasswordPlace::SecretService
+                                                    : PasswordPlace::RegistryStore;
     return true;
 }
 

@@ -25,6 +25,14 @@ struct SimulatorSettings
     int simSpeed = DefaultSpeed;
     std::string mailCaFile; // an extra CA certificate file for a private mail server
 
+    // Where the mail password is kept: the desktop's secret service when one answers, else the
+    // registry store as always. Set by load and save.
+    enum class PasswordPlace { RegistryStore, SecretService };
+    mutable PasswordPlace passwordPlace = PasswordPlace::RegistryStore;
+    // The name the password is kept under in the secret service.
+    static constexpr std::string_view SecretKey = "MailPassword";
+    static constexpr std::string_view SecretLabel = "Vocara simulator mail password";
+
     // The value names in the store, in order.
     static constexpr std::string_view Names[] = {
         "MailServerName", "MailUserName", "MailPassword", "MailFromAccountName",
@@ -34,8 +42,11 @@ struct SimulatorSettings
     bool set(std::string_view name, std::string_view value);
 
     // Reads the settings, creating the key with the defaults when it is absent. False (the
-    // in-memory values stay) when the key cannot be created.
+    // in-memory values stay) when the key cannot be created. A password found in the registry
+    // store (kept there before, or with no secret service) is taken from there.
     bool load(Registry &registry);
+    // Writes the settings; the password goes to the secret service when one answers, and the
+    // registry store then keeps it empty.
     bool save(Registry &registry) const;
 };
 

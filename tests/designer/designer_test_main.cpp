@@ -11,6 +11,8 @@ int main(int argc, char **argv)
 {
     // Widgets are driven offscreen unless a display was asked for.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Settings the tests save never reach the keyring of whoever runs them.
+    ::setenv("VOCARA_SECRET_SERVICE", "off", 0);
     // What the designer keeps for the user (trusted flows, logs) goes to a folder of the run's.
     std::string userFolder;
     if (!std::getenv("VOCARA_USER_DIR")) {

@@ -176,6 +176,11 @@ TEST_F(Simulator, SettingsCheckTheRequiredFieldsAndAreWrittenBackOnClose)
     window().setDialogRunner([&](QDialog &dialog) {
         auto &form = dynamic_cast<SimulatorSettingsDialog &>(dialog);
         EXPECT_EQ(form.field("MailPassword")->echoMode(), QLineEdit::Password);
+        // With no secret service (none runs here) the password stays in the registry store,
+        // and the dialog says so.
+        EXPECT_TRUE(form.passwordPlace()->text().startsWith(
+            "The mail password is kept in the registry store ("))
+            << form.passwordPlace()->text().toStdString();
         form.accept(); // everything empty: the first check speaks
         EXPECT_EQ(dialogs.texts().back(), "Please enter your mail server");
         form.field("MailServerName")->setText("mail.example.org:587");

@@ -69,6 +69,10 @@ TEST_F(Actions, DatabaseStatementsAndQueriesThroughOdbc)
     EXPECT_TRUE(
         host.logged("FAILED to Open Data base with DSN=DSN=no_such_source; and ErrorDes= "));
     EXPECT_TRUE(host.logged("Succeeded to Close Data base with DSN=DSN=vocara_test; "));
+    // A password in the flow's connection string never reaches the log.
+    EXPECT_FALSE(actions.queryDatabase("no_such_source;UID=ivr;PWD=hunter2", "SELECT 1", read));
+    EXPECT_TRUE(host.logged("with DSN=DSN=no_such_source;UID=ivr;PWD=****;"));
+    EXPECT_FALSE(host.logged("hunter2"));
 }
 
 TEST_F(Actions, SpeechIsMadeByEspeakOrTakenFromTheCache)

@@ -72,6 +72,9 @@ TEST(Smtp, PlainAndMultipartMessagesArrive)
     ASSERT_TRUE(connection.Connect("127.0.0.1", server.User, server.Password, server.port()))
         << trace.text;
     EXPECT_TRUE(trace.has("Server :250-")); // the EHLO reply spans lines and is read whole
+    // The password never shows in the trace, in clear or as sent.
+    EXPECT_FALSE(trace.has(server.Password));
+    EXPECT_FALSE(trace.has(base64(server.Password, false)));
     // A body that starts with a dot, and a later line that does too.
     ASSERT_TRUE(connection.SendMessage(
         messageTo("caller@example.com", "Balance", ".\nYour balance is 42\n.hidden line\nbye")))
