@@ -29,8 +29,8 @@ inline constexpr std::string_view ClientCertificate = "Client certificate";
 inline constexpr std::string_view ClientKey = "Client key";
 inline constexpr std::string_view ServerAuthority = "Server's certificate authority";
 inline constexpr std::string_view ServerAuthorityNote =
-    "Empty: the system's trusted authorities. The receiver admits only certificates signed by "
-    "the authority it was given.";
+    "Leave the authority empty to trust the system's authorities. The receiver lets in only "
+    "client certificates signed by the authority it was given.";
 inline constexpr std::string_view RegistryNotWritten = "the server's TLS files could not be kept";
 inline constexpr std::string_view PemBrowse = "Browse...";
 inline constexpr std::string_view PemFilter = "PEM files (*.pem *.crt *.key);;All files (*)";

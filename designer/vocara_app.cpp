@@ -102,7 +102,7 @@ int CVocaraApp::run()
         QStringLiteral("dialog"),
         QStringLiteral(
             "With --screenshot: grab a dialog instead of the main window (options, "
-            "colors, validation, hotkeys, attach, asterisk, userinput, simulator, recovery)."),
+            "colors, server, validation, hotkeys, attach, asterisk, userinput, simulator, recovery)."),
         QStringLiteral("NAME"));
     const QCommandLineOption recover(
         QStringLiteral("recover"),
