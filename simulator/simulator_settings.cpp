@@ -1,5 +1,6 @@
 #include "simulator/simulator_settings.h"
 
+#include "platform/odbc.h"
 #include "platform/registry.h"
 #include "platform/secret_service.h"
 
@@ -76,6 +77,13 @@ bool SimulatorSettings::load(Registry &registry)
             passwordPlace = PasswordPlace::SecretService;
         }
     }
+    // A data source string with a password is kept whole in the secret service, the store
+    // holding it with the password masked.
+    if (dbDsn != maskPasswords(dbDsn) || dbDsn.find("****") == std::string::npos)
+        return true;
+    if (std::optional<std::string> kept = SecretService::lookup(DsnSecretKey);
+        kept && maskPasswords(*kept) == dbDsn)
+        dbDsn = std::move(*kept);
     return true;
 }
 
@@ -88,8 +96,13 @@ bool SimulatorSettings::save(Registry &registry) const
         SecretService::reachable() &&
         (mailPassword.empty() ? SecretService::clear(SecretKey)
                               : SecretService::store(SecretKey, SecretLabel, mailPassword));
+    const std::string maskedDsn = maskPasswords(dbDsn);
+    const bool dsnSecret = maskedDsn != dbDsn && SecretService::reachable() &&
+                           SecretService::store(DsnSecretKey, DsnSecretLabel, dbDsn);
     for (std::string_view name : Names) {
-        const std::string value = secret && name == "MailPassword" ? std::string() : get(name);
+        std::string value = secret && name == "MailPassword" ? std::string() : get(name);
+        if (dsnSecret && name == "DBDSN")
+            value = maskedDsn;
         if (!registry.setValue(Hive, Key, name, value))
             return false;
     }

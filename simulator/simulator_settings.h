@@ -32,6 +32,9 @@ struct SimulatorSettings
     // The name the password is kept under in the secret service.
     static constexpr std::string_view SecretKey = "MailPassword";
     static constexpr std::string_view SecretLabel = "Vocara simulator mail password";
+    // A speech cache data source string that holds a password is kept whole under this name.
+    static constexpr std::string_view DsnSecretKey = "DBDSN";
+    static constexpr std::string_view DsnSecretLabel = "Vocara simulator speech cache data source";
 
     // The value names in the store, in order.
     static constexpr std::string_view Names[] = {

@@ -53,6 +53,16 @@ TEST(SecretSettings, TheMailPasswordGoesToTheKeyringNotTheRegistryStore)
     EXPECT_FALSE(storeHolds(temp / "registry", "old-pw"));
     EXPECT_EQ(SecretService::lookup(SimulatorSettings::SecretKey), "old-pw");
 
+    // A data source string's password goes there too; the store keeps the rest.
+    read.dbDsn = "DSN=speech;UID=ivr;PWD=db-pw-42";
+    ASSERT_TRUE(read.save(registry));
+    EXPECT_FALSE(storeHolds(temp / "registry", "db-pw-42"));
+    EXPECT_EQ(registry.value(SimulatorSettings::Hive, SimulatorSettings::Key, "DBDSN"),
+              "DSN=speech;UID=ivr;PWD=****");
+    SimulatorSettings again;
+    ASSERT_TRUE(again.load(registry));
+    EXPECT_EQ(again.dbDsn, "DSN=speech;UID=ivr;PWD=db-pw-42");
+
     // Without a secret service the store keeps it, as always.
     ::setenv("VOCARA_SECRET_SERVICE", "off", 1);
     SimulatorSettings plain;
