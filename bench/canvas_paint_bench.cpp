@@ -1,6 +1,6 @@
 // Painting a full-HD view of the canvas: the time per frame must stay well under 16 ms and
 // must not grow with the flow, since only what is visible is drawn.
-#include "designer/canvas_painter.h"
+#include "designer/canvas/canvas_painter.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 

@@ -1,8 +1,8 @@
 // The properties bar on a large flow: choosing a node shows its rows well within 50 ms, and
 // the time does not grow with the flow (only the chosen node is read).
+#include "designer/docks/properties_bar.h"
+#include "designer/docks/variables_bar.h"
 #include "designer/document_adapter.h"
-#include "designer/properties_bar.h"
-#include "designer/variables_bar.h"
 #include "document/recording_dialogs.h"
 
 #include <QApplication>

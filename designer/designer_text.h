@@ -285,4 +285,14 @@ inline constexpr std::string_view RecentFilesMenu = "Recent Files";
 inline constexpr int ToolSample = 48;
 inline constexpr int ToolPointer = 50;
 
+// The undo steps' names, as Edit > Undo and Redo show them.
+inline constexpr std::string_view UndoDeleteStep = "Undo Delete";
+inline constexpr std::string_view InsertSampleStep = "Insert Sample";
+inline constexpr std::string_view PasteStep = "Paste";
+inline constexpr std::string_view DeleteStep = "Delete";
+inline constexpr std::string_view CutStep = "Cut";
+inline constexpr std::string_view DeleteLinkStep = "Delete Link";
+inline constexpr std::string_view LinkStep = "Link";
+inline constexpr std::string_view MoveStep = "Move";
+
 } // namespace vocara::Ui

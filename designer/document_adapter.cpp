@@ -15,6 +15,11 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     m_doc->addObserver(&m_relay);
     // What the user saves here is theirs: the simulator lets it act without asking.
     m_doc->setSavedHook([](std::string_view bytes) { TrustStore().add(sha256Hex(bytes)); });
+    // The flow is changed exactly when the stack is away from where it was saved.
+    connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (m_doc->isModified() == clean)
+            m_doc->setModified(!clean);
+    });
 }
 
 DocumentAdapter::~DocumentAdapter()

@@ -52,6 +52,26 @@ public:
     // The file name shown in the title bar: the document's title, or "Untitled".
     QString displayName() const;
 
+    // Edits of the flow, each one undo step. While the simulator runs, the edits that change
+    // the drawing are refused with `refusal`'s message (mayEdit says so and answers false).
+    bool mayEdit(std::string_view refusal);
+    // A node of a kind as a node tool places it; the node made, none when refused.
+    NodeId placeNode(Cell cell, NodeKind kind, UserInputChoice keys = {});
+    void insertSample(const std::string &sample, Cell at);
+    // Moves nodes (with their branch rows) to cells.
+    void moveNodes(std::vector<std::pair<NodeId, Cell>> moves);
+    // Links by the document's rules; a refusal is said.
+    void link(NodeId source, NodeId target);
+    // Takes a drawn link away; false for a node's own branches.
+    bool unlink(NodeId parent, NodeId child);
+    // Delete and Cut of the selection: false when nothing was removed.
+    bool deleteNodes(NodeId selected, const std::vector<NodeId> &multiSelection);
+    bool cutNodes(NodeId selected, const std::vector<NodeId> &multiSelection);
+    // The nodes made by pasting copied records at a cell.
+    std::vector<NodeId> paste(std::vector<ClipRecord> records, Cell at);
+    // Edit > Undo Delete: the nodes brought back (what went missing is said).
+    std::vector<NodeId> undoDelete();
+
 signals:
     void nodeAdded(quint64 id);
     void nodeRemoved(quint64 id);

@@ -1,6 +1,6 @@
-#include "designer/edit_commands.h"
-#include "designer/properties_bar.h"
-#include "designer/variables_bar.h"
+#include "designer/commands/edit_commands.h"
+#include "designer/docks/properties_bar.h"
+#include "designer/docks/variables_bar.h"
 #include "document/messages.h"
 #include "tests/designer/designer_fixture.h"
 

@@ -1,7 +1,7 @@
 // The canvas with real mouse, key, wheel and drop events.
-#include "designer/canvas_painter.h"
-#include "designer/node_tooltip.h"
-#include "designer/properties_bar.h"
+#include "designer/canvas/canvas_painter.h"
+#include "designer/canvas/node_tooltip.h"
+#include "designer/docks/properties_bar.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 // The clipboard: Select All, copy, cut and paste inside one window, at the pointer, and
 // between designers through the system clipboard.
-#include "designer/variables_bar.h"
+#include "designer/docks/variables_bar.h"
 #include "document/clip_nodes.h"
 #include "tests/designer/editing_fixture.h"
 
@@ -86,6 +86,7 @@ TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)
     click(cellCentre({2, 0}));
     frame->action("C&ut")->trigger();
     EXPECT_FALSE(doc().exists(at({2, 0})));
+    EXPECT_EQ(stack().undoText(), "Cut"); // one step, named for what the user did
     // The cut nodes paste from their snapshots at the top-left visible cell.
     view().verticalScrollBar()->setValue(8 * CellSize);
     frame->action("&Paste")->trigger();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "designer/canvas/vocara_view.h"
 #include "designer/document_adapter.h"
-#include "designer/main_frame.h"
-#include "designer/vocara_view.h"
+#include "designer/frame/main_frame.h"
 #include "dialplan/dialplan_export.h"
 #include "document/ivr_settings.h"
 #include "document/recording_dialogs.h"

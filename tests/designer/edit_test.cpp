@@ -1,9 +1,9 @@
 // Editing on the canvas through the undo stack: deletes, links, moves, the right-click menu,
 // and undo then redo of long random sequences of edits.
-#include "designer/edit_commands.h"
-#include "designer/property_commands.h"
-#include "designer/user_input_dialog.h"
-#include "designer/variables_bar.h"
+#include "designer/commands/edit_commands.h"
+#include "designer/commands/property_commands.h"
+#include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/variables_bar.h"
 #include "tests/designer/editing_fixture.h"
 
 #include <QCheckBox>
@@ -241,15 +241,15 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
             const NodeKind kinds[] = {Kind::Wait,     Kind::Compare,   Kind::Transfer,
                                       Kind::PlayWave, Kind::MultiDTMF, Kind::Hang};
             if (cell != Cell{0, 0})
-                stack().push(new AddNodeCommand(*adapter, cell, kinds[pick(6)]));
+                adapter->placeNode(cell, kinds[pick(6)]);
             break;
         }
         case 5: {
             // User input nodes, whose property changes add and remove branches.
             if (cell != Cell{0, 0})
-                stack().push(new AddNodeCommand(
-                    *adapter, cell, Kind::UserInput,
-                    {true, pick(2) == 0, pick(2) == 0, {pick(12), pick(12)}, pick(2) == 0}));
+                adapter->placeNode(
+                    cell, Kind::UserInput,
+                    {true, pick(2) == 0, pick(2) == 0, {pick(12), pick(12)}, pick(2) == 0});
             break;
         }
         case 6: {
@@ -277,31 +277,25 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
             break;
         }
         case 1: {
-            auto *command = new DeleteNodesCommand(*adapter, anyNode(), {});
-            if (command->isEmpty())
-                delete command;
-            else
-                stack().push(command);
+            adapter->deleteNodes(anyNode(), {});
             break;
         }
         case 2: {
             const NodeId source = anyNode();
             const NodeId target = anyNode();
             if (doc().checkLink(source, target).linked())
-                stack().push(new LinkCommand(*adapter, source, target, false));
+                adapter->link(source, target);
             break;
         }
         case 3: {
             const NodeData *node = doc().node(anyNode());
             if (!node->children.empty())
-                stack().push(new LinkCommand(*adapter, node->id,
-                                             node->children[static_cast<size_t>(
-                                                 pick(static_cast<int>(node->children.size())))],
-                                             true));
+                adapter->unlink(node->id, node->children[static_cast<size_t>(
+                                              pick(static_cast<int>(node->children.size())))]);
             break;
         }
         default:
-            stack().push(new MoveNodesCommand(*adapter, {{anyNode(), cell}, {anyNode(), cell}}));
+            adapter->moveNodes({{anyNode(), cell}, {anyNode(), cell}});
         }
         if (edit % 20 != 19)
             continue;

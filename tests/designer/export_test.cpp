@@ -1,6 +1,6 @@
 // Pictures of the canvas, from the window and from the command line.
-#include "designer/canvas_export.h"
-#include "designer/canvas_print.h"
+#include "designer/canvas/canvas_export.h"
+#include "designer/canvas/canvas_print.h"
 #include "document/autosave_timer.h"
 #include "tests/designer/designer_fixture.h"
 

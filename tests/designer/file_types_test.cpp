@@ -1,7 +1,7 @@
 // What a user saves: the first window's flow, a flow file or a dialplan by the name chosen,
 // and archives from the File menu.
-#include "designer/designer_dialogs.h"
-#include "designer/property_commands.h"
+#include "designer/commands/property_commands.h"
+#include "designer/dialogs/designer_dialogs.h"
 #include "document/archive_transfer.h"
 #include "document/flow_format.h"
 #include "platform/spawn.h"

@@ -1,7 +1,7 @@
 // The main window: commands, tools per mode, toolbars, docks, autosave, files.
-#include "designer/designer_dialogs.h"
-#include "designer/property_commands.h"
-#include "designer/variables_bar.h"
+#include "designer/commands/property_commands.h"
+#include "designer/dialogs/designer_dialogs.h"
+#include "designer/docks/variables_bar.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QDockWidget>

@@ -2,9 +2,9 @@
 // waits until the recovery snapshot holds the last of them, writes into EXPECTED what a save
 // would write, says "ready" and waits to be killed.
 // usage: recovery_child FLOW EXPECTED COUNT   (VOCARA_USER_DIR names the user folder)
+#include "designer/app/recovery_keeper.h"
+#include "designer/commands/edit_commands.h"
 #include "designer/document_adapter.h"
-#include "designer/edit_commands.h"
-#include "designer/recovery_keeper.h"
 #include "dialplan/dialplan_export.h"
 #include "document/node_kind.h"
 #include "document/recording_dialogs.h"

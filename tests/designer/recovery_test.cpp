@@ -1,6 +1,6 @@
-#include "designer/edit_commands.h"
-#include "designer/recovery_dialog.h"
-#include "designer/recovery_keeper.h"
+#include "designer/app/recovery_keeper.h"
+#include "designer/commands/edit_commands.h"
+#include "designer/dialogs/recovery_dialog.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QProcess>
