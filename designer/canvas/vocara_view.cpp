@@ -83,7 +83,7 @@ void CVocaraView::rebuild()
     m_marks = {};
     m_linksStale = true;
     m_tool = Ui::ToolPointer;
-    m_sweeping = m_linkDrag = m_dragArmed = false;
+    m_gesture = Gesture::Idle;
     updateScrollRange();
     updateCursor();
     emit selectionChanged(NoNode);
@@ -212,7 +212,7 @@ void CVocaraView::setTool(int tool)
 
 void CVocaraView::updateCursor()
 {
-    if (m_linkDrag)
+    if (m_gesture == Gesture::Linking)
         viewport()->setCursor(Qt::UpArrowCursor);
     else if (m_tool != Ui::ToolPointer)
         viewport()->setCursor(Qt::CrossCursor);
@@ -254,13 +254,11 @@ void CVocaraView::selectLink(Canvas::LinkHit link)
 
 void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
 {
-    m_moved = false;
     m_dragCell.reset();
     const Canvas::Point p = canvasPoint(pos);
     const Cell cell = Canvas::cellAt(p);
     const bool ctrl = modifiers & Qt::ControlModifier;
-    m_dragArmed = true;
-    m_linkDrag = false;
+    m_gesture = Gesture::Pressed;
     if (m_tool != Ui::ToolPointer) {
         // The adapter decides whether the node may be placed (not while simulating).
         const int tool = m_tool;
@@ -279,8 +277,7 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
         }
         selectNode(hit);
         if (Canvas::onOutPort(p) || ctrl) {
-            m_linkDrag = true;
-            m_dragArmed = false;
+            m_gesture = Gesture::Linking;
             updateCursor();
         }
         return;
@@ -290,7 +287,7 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
         m_marks.multiSelection.clear();
     clearSelection();
     m_marks.selectedLink = Canvas::linkAt(m_adapter.doc(), p);
-    m_sweeping = true;
+    m_gesture = Gesture::Sweeping;
     viewport()->update();
     emit selectionChanged(NoNode);
 }
@@ -319,17 +316,18 @@ void CVocaraView::mouseMoveEvent(QMouseEvent *event)
         followPointerForTooltip(event->position().toPoint());
     else
         hideTooltip();
-    if (m_dragArmed && !m_linkDrag && m_tool == Ui::ToolPointer && m_marks.selected != NoNode &&
+    const bool dragging = m_gesture == Gesture::Pressed || m_gesture == Gesture::Moving;
+    if (dragging && m_tool == Ui::ToolPointer && m_marks.selected != NoNode &&
         (event->buttons() & Qt::LeftButton)) {
         const Cell cell = Canvas::cellAt(canvasPoint(event->position().toPoint()));
         const NodeData *node = m_adapter.doc().node(m_marks.selected);
         if (node && cell != node->cell && cell != Cell{0, 0}) {
-            m_moved = true;
+            m_gesture = Gesture::Moving;
             m_dragCell = cell;
             viewport()->update();
         }
     }
-    if (m_sweeping && (event->buttons() & Qt::LeftButton)) {
+    if (m_gesture == Gesture::Sweeping && (event->buttons() & Qt::LeftButton)) {
         const Canvas::Point p = canvasPoint(event->position().toPoint());
         const NodeId hit =
             Canvas::onNodeBox(p) ? m_adapter.doc().nodeAt(Canvas::cellAt(p)) : NoNode;
@@ -352,12 +350,9 @@ void CVocaraView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     setTool(Ui::ToolPointer);
-    if (!m_sweeping)
+    if (m_gesture != Gesture::Sweeping)
         leftRelease(event->position().toPoint(), event->modifiers());
-    m_sweeping = false;
-    m_dragArmed = false;
-    m_linkDrag = false;
-    m_moved = false;
+    m_gesture = Gesture::Idle;
     m_dragCell.reset();
     updateCursor();
     viewport()->update();
@@ -372,18 +367,20 @@ void CVocaraView::leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers
     const bool ctrl = modifiers & Qt::ControlModifier;
     const NodeId target = nodeUnder(pos);
     const Cell release = Canvas::cellAt(canvasPoint(pos));
+    const bool linking = m_gesture == Gesture::Linking;
+    const bool moved = m_gesture == Gesture::Moving;
     std::vector<NodeId> group = m_marks.multiSelection;
-    if (group.size() < 2 || ctrl || !m_moved) {
+    if (group.size() < 2 || ctrl || !moved) {
         // A plain click lets a group go; Ctrl keeps gathering it.
         if (!ctrl)
             m_marks.multiSelection.clear();
-        if (m_linkDrag && target != NoNode && target != selected)
+        if (linking && target != NoNode && target != selected)
             emit linkRequested(selected, target);
-        else if (m_moved && !m_linkDrag)
+        else if (moved)
             emit moveRequested({{quint64(selected), QPoint(release.column, release.row)}});
         return;
     }
-    if (m_linkDrag) {
+    if (linking) {
         for (NodeId id : group) {
             if (target != NoNode && id != target)
                 emit linkRequested(id, target);

@@ -114,11 +114,16 @@ private:
     const IvrSettings *m_settings;
     CanvasMarks m_marks;
     int m_tool;
-    bool m_sweeping = false;
-    bool m_linkDrag = false;
-    bool m_dragArmed = false;
-    bool m_moved = false;
-    std::optional<Cell> m_dragCell; // where the drag's feedback frame is
+    // What the left button is doing on the canvas.
+    enum class Gesture {
+        Idle,     // no press under way
+        Pressed,  // held down: dragging the selected node to another cell would move it
+        Moving,   // dragged to another cell: the release moves the node (or its group)
+        Linking,  // from a node's out-port, or with Ctrl: the release links to the node there
+        Sweeping, // from the empty canvas: the nodes passed over join the multi-selection
+    };
+    Gesture m_gesture = Gesture::Idle;
+    std::optional<Cell> m_dragCell; // while Moving: where the drag's feedback frame is
     QString m_tooltip;
     NodeTooltip *m_tip = nullptr;
     QTimer m_tipTimer;
