@@ -281,10 +281,6 @@ inline constexpr std::string_view DatabaseMenu = "Database";
 inline constexpr std::string_view BrowseSamples = "Browse..........";
 inline constexpr std::string_view RecentFilesMenu = "Recent Files";
 
-// Tool codes beside the node kinds.
-inline constexpr int ToolSample = 48;
-inline constexpr int ToolPointer = 50;
-
 // The undo steps' names, as Edit > Undo and Redo show them.
 inline constexpr std::string_view UndoDeleteStep = "Undo Delete";
 inline constexpr std::string_view InsertSampleStep = "Insert Sample";

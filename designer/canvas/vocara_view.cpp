@@ -25,7 +25,6 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
     : QAbstractScrollArea(parent)
     , m_adapter(adapter)
     , m_settings(settings)
-    , m_tool(Ui::ToolPointer)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -82,7 +81,7 @@ void CVocaraView::rebuild()
 {
     m_marks = {};
     m_linksStale = true;
-    m_tool = Ui::ToolPointer;
+    m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
     updateCursor();
@@ -201,7 +200,7 @@ void CVocaraView::addToMultiSelection(NodeId id)
         multi.push_back(id);
 }
 
-void CVocaraView::setTool(int tool)
+void CVocaraView::setTool(CanvasTool tool)
 {
     if (m_tool == tool)
         return;
@@ -214,7 +213,7 @@ void CVocaraView::updateCursor()
 {
     if (m_gesture == Gesture::Linking)
         viewport()->setCursor(Qt::UpArrowCursor);
-    else if (m_tool != Ui::ToolPointer)
+    else if (!m_tool.isPointer())
         viewport()->setCursor(Qt::CrossCursor);
     else
         viewport()->setCursor(Qt::ArrowCursor);
@@ -259,10 +258,10 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
     const Cell cell = Canvas::cellAt(p);
     const bool ctrl = modifiers & Qt::ControlModifier;
     m_gesture = Gesture::Pressed;
-    if (m_tool != Ui::ToolPointer) {
+    if (!m_tool.isPointer()) {
         // The adapter decides whether the node may be placed (not while simulating).
-        const int tool = m_tool;
-        setTool(Ui::ToolPointer);
+        const CanvasTool tool = m_tool;
+        setTool(CanvasTool::pointer());
         if (cell != Cell{0, 0})
             emit placeRequested(tool, cell.row, cell.column);
         return;
@@ -297,7 +296,7 @@ void CVocaraView::mousePressEvent(QMouseEvent *event)
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
         leftPress(event->position().toPoint(), event->modifiers());
-    } else if (event->button() == Qt::RightButton && m_tool == Ui::ToolPointer) {
+    } else if (event->button() == Qt::RightButton && m_tool.isPointer()) {
         const Canvas::Point p = canvasPoint(event->position().toPoint());
         const NodeId hit =
             Canvas::onNodeBox(p) ? m_adapter.doc().nodeAt(Canvas::cellAt(p)) : NoNode;
@@ -317,7 +316,7 @@ void CVocaraView::mouseMoveEvent(QMouseEvent *event)
     else
         hideTooltip();
     const bool dragging = m_gesture == Gesture::Pressed || m_gesture == Gesture::Moving;
-    if (dragging && m_tool == Ui::ToolPointer && m_marks.selected != NoNode &&
+    if (dragging && m_tool.isPointer() && m_marks.selected != NoNode &&
         (event->buttons() & Qt::LeftButton)) {
         const Cell cell = Canvas::cellAt(canvasPoint(event->position().toPoint()));
         const NodeData *node = m_adapter.doc().node(m_marks.selected);
@@ -340,7 +339,7 @@ void CVocaraView::mouseMoveEvent(QMouseEvent *event)
 
 void CVocaraView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton && m_tool == Ui::ToolPointer) {
+    if (event->button() == Qt::RightButton && m_tool.isPointer()) {
         const NodeId hit = nodeUnder(event->position().toPoint());
         if (hit != NoNode)
             selectAndShow(hit);
@@ -349,7 +348,7 @@ void CVocaraView::mouseReleaseEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    setTool(Ui::ToolPointer);
+    setTool(CanvasTool::pointer());
     if (m_gesture != Gesture::Sweeping)
         leftRelease(event->position().toPoint(), event->modifiers());
     m_gesture = Gesture::Idle;
@@ -436,7 +435,7 @@ void CVocaraView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Escape:
         clearAllSelection();
-        setTool(Ui::ToolPointer);
+        setTool(CanvasTool::pointer());
         break;
     case Qt::Key_Tab:
         // With nothing selected, Tab starts the walk at the flow's top node.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designer/canvas/canvas_painter.h"
+#include "designer/canvas/canvas_tool.h"
 #include "document/canvas_geometry.h"
 
 #include "designer/canvas/node_tooltip.h"
@@ -37,8 +38,8 @@ public:
     void selectAll();
 
     // The tool of the next click: a node kind, the sample tool or the pointer.
-    int tool() const { return m_tool; }
-    void setTool(int tool);
+    CanvasTool tool() const { return m_tool; }
+    void setTool(CanvasTool tool);
 
     // The simulator reached `id`; on restart the path starts again. Scrolls it into view.
     void highlightRunningNode(NodeId id, bool restart);
@@ -68,10 +69,10 @@ public:
 
 signals:
     void selectionChanged(quint64 node);
-    void toolChanged(int tool);
+    void toolChanged(vocara::CanvasTool tool);
     void fileDropped(const QString &path);
     // A click with a node tool or the sample tool on a cell that may take a node.
-    void placeRequested(int tool, int row, int column);
+    void placeRequested(vocara::CanvasTool tool, int row, int column);
     // Edits the canvas asks for; the main window carries them out through the undo stack.
     void deleteRequested();
     void linkRequested(quint64 source, quint64 target);
@@ -113,7 +114,7 @@ private:
     DocumentAdapter &m_adapter;
     const IvrSettings *m_settings;
     CanvasMarks m_marks;
-    int m_tool;
+    CanvasTool m_tool;
     // What the left button is doing on the canvas.
     enum class Gesture {
         Idle,     // no press under way

@@ -102,9 +102,11 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     connectEditing();
     connect(m_view, &CVocaraView::statusMessage, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
-    connect(m_view, &CVocaraView::toolChanged, this, [this](int tool) {
-        auto it = m_toolActions.find(tool);
-        if (it != m_toolActions.end())
+    connect(m_view, &CVocaraView::toolChanged, this, [this](CanvasTool tool) {
+        if (tool.isPointer())
+            m_arrowAction->setChecked(true);
+        else if (auto it = m_toolActions.find(tool.kind);
+                 tool.type == CanvasTool::Type::Node && it != m_toolActions.end())
             it->second->setChecked(true);
     });
     connect(m_view, &CVocaraView::selectionChanged, this, &CMainFrame::updateCommands);
@@ -422,23 +424,25 @@ void CMainFrame::showErrorsAfterRefusedSave()
         runValidation();
 }
 
-void CMainFrame::placeNode(int tool, int row, int column)
+void CMainFrame::placeNode(CanvasTool tool, int row, int column)
 {
-    if (tool == Ui::ToolSample) {
+    if (tool.type == CanvasTool::Type::Sample) {
         m_adapter.insertSample(m_sample, {row, column});
         return;
     }
-    if (tool < 0 || tool > Kind::LastAction || !m_adapter.mayEdit(Ui::CantAddWhileSimulating))
+    const NodeKind kind = tool.kind;
+    if (tool.type != CanvasTool::Type::Node || kind < 0 || kind > Kind::LastAction ||
+        !m_adapter.mayEdit(Ui::CantAddWhileSimulating))
         return;
     UserInputChoice keys;
-    if (tool == Kind::UserInput) {
+    if (kind == Kind::UserInput) {
         // What the new node listens for decides its branches.
         UserInputDialog dialog(this);
         runDialog(dialog);
         keys = dialog.choice();
     }
     // A new action node is the selected one.
-    if (const NodeId node = m_adapter.placeNode({row, column}, tool, keys); node != NoNode)
+    if (const NodeId node = m_adapter.placeNode({row, column}, kind, keys); node != NoNode)
         m_view->selectNode(node);
 }
 

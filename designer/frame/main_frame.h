@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designer/app/recent_files.h"
+#include "designer/canvas/canvas_tool.h"
 #include "document/autosave_timer.h"
 #include "document/clip_block.h"
 #include "document/node_data.h"
@@ -133,7 +134,7 @@ public:
     // ReadyMade: the next click inserts this sample (a name or a script's path).
     void chooseSample(const std::string &sample);
     // A click with a node tool: the node is placed through the undo stack and selected.
-    void placeNode(int tool, int row, int column);
+    void placeNode(CanvasTool tool, int row, int column);
     // Runs validation: the count in the status bar, the lines in the validation window.
     void runValidation();
     // Checks the flow again into the status bar and the validation window, moving nothing.
@@ -213,7 +214,8 @@ private:
     ValidationWindow *m_validation = nullptr;
     CIVRSimulatorDlg *m_simulator = nullptr;
     QActionGroup *m_tools = nullptr;
-    std::map<int, QAction *> m_toolActions; // by tool code
+    std::map<NodeKind, QAction *> m_toolActions; // the node tools, by kind
+    QAction *m_arrowAction = nullptr;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     std::string m_sample; // the ReadyMade sample (or script file) of the sample tool

@@ -72,9 +72,9 @@ void CMainFrame::createActions()
     arrow->setChecked(true);
     arrow->setStatusTip(qt(Ui::ArrowPrompt));
     m_tools->addAction(arrow);
-    m_toolActions[Ui::ToolPointer] = arrow;
+    m_arrowAction = arrow;
     m_commands.emplace(qt(Ui::ToolArrow), arrow);
-    connect(arrow, &QAction::triggered, this, [this] { m_view->setTool(Ui::ToolPointer); });
+    connect(arrow, &QAction::triggered, this, [this] { m_view->setTool(CanvasTool::pointer()); });
     for (const Ui::NodeCommand &command : Ui::NodeCommands) {
         auto *tool = new QAction(kindIcon(command.kind), qt(command.menuText), this);
         tool->setCheckable(true);
@@ -85,7 +85,7 @@ void CMainFrame::createActions()
         m_toolActions[command.kind] = tool;
         m_commands.emplace(qt(command.menuText), tool);
         connect(tool, &QAction::triggered, this,
-                [this, kind = command.kind] { m_view->setTool(kind); });
+                [this, kind = command.kind] { m_view->setTool(CanvasTool::node(kind)); });
     }
 }
 
@@ -327,7 +327,7 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
 void CMainFrame::chooseSample(const std::string &sample)
 {
     m_sample = sample;
-    m_view->setTool(Ui::ToolSample);
+    m_view->setTool(CanvasTool::sample());
 }
 
 void CMainFrame::switchPane(int step)
@@ -349,10 +349,8 @@ void CMainFrame::switchPane(int step)
 void CMainFrame::updateCommands()
 {
     const CVocaraDoc &doc = m_adapter.doc();
-    for (const auto &[kind, tool] : m_toolActions) {
-        if (kind <= Kind::LastAction)
-            tool->setEnabled(toolAllowed(kind, doc));
-    }
+    for (const auto &[kind, tool] : m_toolActions)
+        tool->setEnabled(toolAllowed(kind, doc));
     // Delete: a non-start node, a group or a link to take away.
     const NodeId selected = m_view->selectedNode();
     const bool nodes =

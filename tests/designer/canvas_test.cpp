@@ -105,10 +105,10 @@ TEST_F(Canvas, KeysWalkTheFlowAndScrollByPages)
     EXPECT_EQ(h->value(), std::min(h->pageStep(), h->maximum()));
     EXPECT_GT(h->value(), 0);
     // Esc lets go of everything and returns to the pointer.
-    view().setTool(Kind::Wait);
+    view().setTool(CanvasTool::node(Kind::Wait));
     QTest::keyClick(&view(), Qt::Key_Escape);
     EXPECT_EQ(view().selectedNode(), NoNode);
-    EXPECT_EQ(view().tool(), 50);
+    EXPECT_EQ(view().tool(), CanvasTool::pointer());
     EXPECT_TRUE(frame->action("Arrow")->isChecked());
 }
 
@@ -225,7 +225,7 @@ TEST_F(Canvas, NodeToolsPlaceNodesPushingOccupantsDownAndUndoRestores)
     frame->action("Wait")->trigger();
     click(cellCentre({0, 0})); // the start's cell takes nothing
     EXPECT_EQ(doc().nodeAt({0, 0}), doc().startNode());
-    EXPECT_EQ(view().tool(), 50);
+    EXPECT_EQ(view().tool(), CanvasTool::pointer());
 
     const size_t before = doc().nodeCount();
     frame->action("Compare")->trigger();
@@ -251,5 +251,5 @@ TEST_F(Canvas, NodeToolsPlaceNodesPushingOccupantsDownAndUndoRestores)
     click(cellCentre({8, 8}));
     EXPECT_EQ(dialogs.texts().back(), "Can not Add any node while simulator running");
     EXPECT_EQ(at({8, 8}), NoNode);
-    EXPECT_EQ(view().tool(), 50);
+    EXPECT_EQ(view().tool(), CanvasTool::pointer());
 }

@@ -423,14 +423,14 @@ TEST_F(Editing, ReadyMadeSamplesGoWhereTheNextClickIs)
     }
     ASSERT_NE(hello, nullptr);
     hello->trigger();
-    EXPECT_EQ(view().tool(), 48);
+    EXPECT_EQ(view().tool(), CanvasTool::sample());
     const size_t before = doc().nodeCount();
     click(cellCentre({6, 4}));
     ASSERT_NE(at({6, 4}), NoNode);
     EXPECT_EQ(doc().node(at({6, 4}))->kind, Kind::PlayWave);
     EXPECT_EQ(doc().node(at({7, 4}))->kind, Kind::Hang);
     EXPECT_EQ(doc().nodeCount(), before + 2);
-    EXPECT_EQ(view().tool(), 50);
+    EXPECT_EQ(view().tool(), CanvasTool::pointer());
     stack().undo();
     EXPECT_EQ(doc().nodeCount(), before);
     stack().redo();

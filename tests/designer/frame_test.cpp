@@ -71,10 +71,10 @@ TEST_F(Frame, NodeToolsFollowTheModeAndStayPressed)
     EXPECT_TRUE(enabled("GetMultiDTMF"));
 
     frame->action("Wait")->trigger();
-    EXPECT_EQ(view().tool(), Kind::Wait);
+    EXPECT_EQ(view().tool(), CanvasTool::node(Kind::Wait));
     EXPECT_TRUE(frame->action("Wait")->isChecked());
     frame->action("Arrow")->trigger();
-    EXPECT_EQ(view().tool(), 50);
+    EXPECT_EQ(view().tool(), CanvasTool::pointer());
     EXPECT_FALSE(frame->action("Wait")->isChecked());
 }
 
