@@ -73,12 +73,12 @@ public:
     std::vector<NodeId> undoDelete();
 
 signals:
-    void nodeAdded(quint64 id);
-    void nodeRemoved(quint64 id);
-    void nodeChanged(quint64 id);
-    void nodeMoved(quint64 id);
-    void linkAdded(quint64 parent, quint64 child);
-    void linkRemoved(quint64 parent, quint64 child);
+    void nodeAdded(vocara::NodeId id);
+    void nodeRemoved(vocara::NodeId id);
+    void nodeChanged(vocara::NodeId id);
+    void nodeMoved(vocara::NodeId id);
+    void linkAdded(vocara::NodeId parent, vocara::NodeId child);
+    void linkRemoved(vocara::NodeId parent, vocara::NodeId child);
     void variablesChanged();
     void settingsChanged();
     void modeChanged();

@@ -50,7 +50,7 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
         updateScrollRange();
         reshape();
     });
-    connect(&adapter, &DocumentAdapter::nodeRemoved, this, [this](quint64 id) {
+    connect(&adapter, &DocumentAdapter::nodeRemoved, this, [this](NodeId id) {
         auto &multi = m_marks.multiSelection;
         multi.erase(std::remove(multi.begin(), multi.end(), NodeId(id)), multi.end());
         auto &path = m_marks.simulatorPath;
@@ -68,7 +68,7 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
         updateScrollRange();
         reshape();
     });
-    connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](quint64 from, quint64 to) {
+    connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](NodeId from, NodeId to) {
         if (m_marks.selectedLink == Canvas::LinkHit{from, to})
             m_marks.selectedLink = {};
         m_linksStale = true;
@@ -376,7 +376,7 @@ void CVocaraView::leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers
         if (linking && target != NoNode && target != selected)
             emit linkRequested(selected, target);
         else if (moved)
-            emit moveRequested({{quint64(selected), QPoint(release.column, release.row)}});
+            emit moveRequested({{selected, release}});
         return;
     }
     if (linking) {
@@ -386,11 +386,7 @@ void CVocaraView::leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers
         }
         return;
     }
-    QList<QPair<quint64, QPoint>> moves;
-    for (const auto &[id, cell] :
-         CanvasEdits::groupMoveTargets(m_adapter.doc(), group, selected, release))
-        moves.append({quint64(id), QPoint(cell.column, cell.row)});
-    emit moveRequested(moves);
+    emit moveRequested(CanvasEdits::groupMoveTargets(m_adapter.doc(), group, selected, release));
 }
 
 void CVocaraView::wheelEvent(QWheelEvent *event)
@@ -473,7 +469,7 @@ void CVocaraView::keyboardMove(int rows, int columns)
     if ((columns < 0 && node->cell.column == 0) || (rows < 0 && node->cell.row == 0))
         return;
     const NodeId id = node->id;
-    emit moveRequested({{quint64(id), QPoint(node->cell.column + columns, node->cell.row + rows)}});
+    emit moveRequested({{id, Cell{node->cell.row + rows, node->cell.column + columns}}});
     selectNode(id);
 }
 

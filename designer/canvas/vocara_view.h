@@ -68,17 +68,17 @@ public:
     void settingsChanged();
 
 signals:
-    void selectionChanged(quint64 node);
+    void selectionChanged(vocara::NodeId node);
     void toolChanged(vocara::CanvasTool tool);
     void fileDropped(const QString &path);
     // A click with a node tool or the sample tool on a cell that may take a node.
     void placeRequested(vocara::CanvasTool tool, int row, int column);
     // Edits the canvas asks for; the main window carries them out through the undo stack.
     void deleteRequested();
-    void linkRequested(quint64 source, quint64 target);
-    // Each node to its cell (QPoint(column, row)), in order.
-    void moveRequested(const QList<QPair<quint64, QPoint>> &moves);
-    void contextMenuRequested(quint64 underPointer, const QPoint &globalPos);
+    void linkRequested(vocara::NodeId source, vocara::NodeId target);
+    // Each node to its cell, in order.
+    void moveRequested(const std::vector<std::pair<vocara::NodeId, vocara::Cell>> &moves);
+    void contextMenuRequested(vocara::NodeId underPointer, const QPoint &globalPos);
     void statusMessage(const QString &text);
 
 protected:

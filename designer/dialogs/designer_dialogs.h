@@ -36,7 +36,7 @@ public:
     QLabel *status() const { return m_status; }
 
 signals:
-    void nodeChosen(quint64 id);
+    void nodeChosen(vocara::NodeId id);
 
 private:
     QListWidget *m_list = nullptr;

@@ -85,7 +85,7 @@ SelectNodeNameDialog::SelectNodeNameDialog(const CVocaraDoc &doc, QWidget *paren
     for (NodeId id : doc.nodesInGridOrder()) {
         const NodeData *node = doc.node(id);
         if (node->kind <= Kind::LastAction)
-            names->addItem(qt(node->name), QVariant::fromValue<quint64>(id));
+            names->addItem(qt(node->name), QVariant::fromValue<NodeId>(id));
     }
     auto *link = new QPushButton(qt(Ui::LinkButton), this);
     link->setDefault(true);

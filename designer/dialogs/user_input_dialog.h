@@ -45,7 +45,7 @@ public:
 
 signals:
     // The user chose a node and pressed "Link".
-    void linkRequested(quint64 target);
+    void linkRequested(vocara::NodeId target);
 
 private:
     const CVocaraDoc &m_doc;

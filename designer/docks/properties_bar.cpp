@@ -66,11 +66,11 @@ PropertiesBar::PropertiesBar(DocumentAdapter &adapter, const QStringList &plugin
     setFocusProxy(m_grid.control());
     connect(m_grid.control(), SIGNAL(PropertyChanged(QString, QVariant)), this,
             SLOT(onPropertyChanged(QString, QVariant)));
-    connect(&m_adapter, &DocumentAdapter::nodeChanged, this, [this](quint64 id) {
+    connect(&m_adapter, &DocumentAdapter::nodeChanged, this, [this](NodeId id) {
         if (id == m_shown)
             syncValues();
     });
-    connect(&m_adapter, &DocumentAdapter::nodeRemoved, this, [this](quint64 id) {
+    connect(&m_adapter, &DocumentAdapter::nodeRemoved, this, [this](NodeId id) {
         if (id == m_shown)
             showNode(NoNode);
     });

@@ -111,7 +111,7 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     });
     connect(m_view, &CVocaraView::selectionChanged, this, &CMainFrame::updateCommands);
     // The properties bar shows the selected node (refilled only when another node is chosen).
-    connect(m_view, &CVocaraView::selectionChanged, this, [this](quint64 id) {
+    connect(m_view, &CVocaraView::selectionChanged, this, [this](NodeId id) {
         if (id != m_propertiesBar->shownNode())
             m_propertiesBar->showNode(id);
     });

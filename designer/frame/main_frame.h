@@ -109,7 +109,7 @@ public:
     // (Re)starts the autosave timer from the settings.
     void restartAutoSave();
     // A link the user asked for, with the linking rules and their messages.
-    void linkNodes(quint64 source, quint64 target);
+    void linkNodes(NodeId source, NodeId target);
     // Delete: the selected link, else the selected node or the multi-selection.
     void deleteSelection();
     // Delete, or the delete of a Cut (one undo step named "Cut").
@@ -123,7 +123,7 @@ public:
     // The deleted nodes' own way back (Edit > Undo Delete, Alt+Backspace).
     void undoDelete();
     // Runs the canvas's right-click menu; tests replace the menu's event loop.
-    void showCanvasMenu(quint64 underPointer, const QPoint &globalPos);
+    void showCanvasMenu(NodeId underPointer, const QPoint &globalPos);
     void setMenuRunner(std::function<void(QMenu &)> runner) { m_menuRunner = std::move(runner); }
     // Runs a modal dialog of the canvas (User Input, Select Node Name); tests answer instead.
     void setDialogRunner(std::function<int(QDialog &)> runner)

@@ -69,7 +69,7 @@ ValidationWindow &CMainFrame::validationWindow()
         connect(&m_adapter, &DocumentAdapter::variablesChanged, this, later);
         connect(&m_adapter, &DocumentAdapter::modeChanged, this, later);
         connect(&m_adapter, &DocumentAdapter::documentReset, this, later);
-        connect(m_validation, &ValidationWindow::nodeChosen, this, [this](quint64 id) {
+        connect(m_validation, &ValidationWindow::nodeChosen, this, [this](NodeId id) {
             // The node of the line, selected and in view, its properties shown.
             m_view->clearSelection();
             m_view->selectNode(id);

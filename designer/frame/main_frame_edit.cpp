@@ -23,18 +23,14 @@ void CMainFrame::connectEditing()
 {
     connect(m_view, &CVocaraView::deleteRequested, this, &CMainFrame::deleteSelection);
     connect(m_view, &CVocaraView::linkRequested, this, &CMainFrame::linkNodes);
-    connect(m_view, &CVocaraView::moveRequested, this,
-            [this](const QList<QPair<quint64, QPoint>> &moves) {
-                std::vector<std::pair<NodeId, Cell>> wanted;
-                for (const auto &[id, cell] : moves)
-                    wanted.push_back({id, Cell{cell.y(), cell.x()}});
-                m_adapter.moveNodes(std::move(wanted));
-            });
+    connect(
+        m_view, &CVocaraView::moveRequested, this,
+        [this](const std::vector<std::pair<NodeId, Cell>> &moves) { m_adapter.moveNodes(moves); });
     connect(m_view, &CVocaraView::contextMenuRequested, this, &CMainFrame::showCanvasMenu);
     connect(m_adapter.undoStack(), &QUndoStack::indexChanged, this, &CMainFrame::updateCommands);
 }
 
-void CMainFrame::linkNodes(quint64 source, quint64 target)
+void CMainFrame::linkNodes(NodeId source, NodeId target)
 {
     m_adapter.link(source, target);
 }
@@ -128,7 +124,7 @@ void CMainFrame::undoDelete()
         m_view->showPasted(restored);
 }
 
-void CMainFrame::showCanvasMenu(quint64 underPointer, const QPoint &globalPos)
+void CMainFrame::showCanvasMenu(NodeId underPointer, const QPoint &globalPos)
 {
     const CVocaraDoc &doc = m_adapter.doc();
     const CanvasEdits::ContextMenuState state = CanvasEdits::contextMenuState(
@@ -141,7 +137,7 @@ void CMainFrame::showCanvasMenu(quint64 underPointer, const QPoint &globalPos)
         const NodeId source = m_view->selectedNode();
         SelectNodeNameDialog dialog(m_adapter.doc(), this);
         connect(&dialog, &SelectNodeNameDialog::linkRequested, this,
-                [this, source](quint64 target) { linkNodes(source, target); });
+                [this, source](NodeId target) { linkNodes(source, target); });
         runDialog(dialog);
     });
     QAction *deleteLink = menu.addAction(qt(Ui::DeleteLinkToChild));
