@@ -27,10 +27,30 @@ DocumentAdapter::~DocumentAdapter()
     m_doc->removeObserver(&m_relay);
 }
 
+void DocumentAdapter::setSelection(CanvasSelection selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    emit selectionChanged();
+}
+
+void DocumentAdapter::forgetInSelection(NodeId id)
+{
+    CanvasSelection kept = m_selection;
+    std::erase(kept.group, id);
+    if (kept.node == id)
+        kept.node = NoNode;
+    if (kept.link.parent == id || kept.link.child == id)
+        kept.link = {};
+    setSelection(std::move(kept));
+}
+
 void DocumentAdapter::resetAll()
 {
     // Edits of the flow that was replaced cannot be undone in the new one.
     m_undo.clear();
+    setSelection({});
     emit documentReset();
     emit titleChanged();
 }

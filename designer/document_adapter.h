@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/canvas_geometry.h"
 #include "document/clip_block.h"
 #include "document/document_observer.h"
 #include "document/recovery_store.h"
@@ -13,6 +14,16 @@
 namespace vocara {
 
 class UserDialogs;
+
+// What is selected on the canvas: the node the properties bar shows, a group of nodes (Ctrl,
+// a sweep, Select All, what a paste made) and a link.
+struct CanvasSelection
+{
+    NodeId node = NoNode;
+    std::vector<NodeId> group;
+    Canvas::LinkHit link;
+    bool operator==(const CanvasSelection &) const = default;
+};
 
 // The designer's hold on the flow: owns the core document and the undo stack, and announces
 // every change the document makes as a signal. Widgets read the document through `doc()` and
@@ -52,6 +63,10 @@ public:
     // The file name shown in the title bar: the document's title, or "Untitled".
     QString displayName() const;
 
+    // The selection, kept here for every widget; a change is announced once.
+    const CanvasSelection &selection() const { return m_selection; }
+    void setSelection(CanvasSelection selection);
+
     // Edits of the flow, each one undo step. While the simulator runs, the edits that change
     // the drawing are refused with `refusal`'s message (mayEdit says so and answers false).
     bool mayEdit(std::string_view refusal);
@@ -88,6 +103,7 @@ signals:
     void validated();
     // The path or title changed.
     void titleChanged();
+    void selectionChanged();
 
 private:
     // Hears the core document and speaks for the adapter.
@@ -98,7 +114,11 @@ private:
             : m_adapter(adapter)
         {}
         void nodeAdded(NodeId id, Cell) override { emit m_adapter.nodeAdded(id); }
-        void nodeRemoved(NodeId id, Cell) override { emit m_adapter.nodeRemoved(id); }
+        void nodeRemoved(NodeId id, Cell) override
+        {
+            m_adapter.forgetInSelection(id);
+            emit m_adapter.nodeRemoved(id);
+        }
         void nodeChanged(NodeId id) override { emit m_adapter.nodeChanged(id); }
         void nodeMoved(NodeId id, Cell, Cell) override { emit m_adapter.nodeMoved(id); }
         void linkAdded(NodeId parent, NodeId child) override
@@ -107,6 +127,11 @@ private:
         }
         void linkRemoved(NodeId parent, NodeId child) override
         {
+            if (m_adapter.m_selection.link == Canvas::LinkHit{parent, child}) {
+                CanvasSelection kept = m_adapter.m_selection;
+                kept.link = {};
+                m_adapter.setSelection(std::move(kept));
+            }
             emit m_adapter.linkRemoved(parent, child);
         }
         void variablesChanged() override { emit m_adapter.variablesChanged(); }
@@ -121,12 +146,15 @@ private:
     };
 
     void resetAll();
+    // A node went: it leaves the selection.
+    void forgetInSelection(NodeId id);
     // A save's end: the undo stack is clean when it wrote, the title says where.
     bool afterSave(bool saved);
 
     Relay m_relay{*this};
     std::unique_ptr<CVocaraDoc> m_doc;
     std::vector<ClipRecord> m_copyList;
+    CanvasSelection m_selection;
     QUndoStack m_undo;
 };
 

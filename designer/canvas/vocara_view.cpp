@@ -51,29 +51,18 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
         reshape();
     });
     connect(&adapter, &DocumentAdapter::nodeRemoved, this, [this](NodeId id) {
-        auto &multi = m_marks.multiSelection;
-        multi.erase(std::remove(multi.begin(), multi.end(), NodeId(id)), multi.end());
-        auto &path = m_marks.simulatorPath;
-        path.erase(std::remove(path.begin(), path.end(), NodeId(id)), path.end());
-        if (m_marks.selected == id)
-            clearSelection();
-        if (m_marks.selectedLink.parent == id || m_marks.selectedLink.child == id)
-            m_marks.selectedLink = {};
+        std::erase(m_marks.simulatorPath, id);
         m_linksStale = true;
         viewport()->update();
     });
+    connect(&adapter, &DocumentAdapter::selectionChanged, this, [this] { viewport()->update(); });
     connect(&adapter, &DocumentAdapter::nodeChanged, this, [this] { viewport()->update(); });
     connect(&adapter, &DocumentAdapter::linkAdded, this, reshape);
     connect(&adapter, &DocumentAdapter::nodeMoved, this, [this, reshape] {
         updateScrollRange();
         reshape();
     });
-    connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](NodeId from, NodeId to) {
-        if (m_marks.selectedLink == Canvas::LinkHit{from, to})
-            m_marks.selectedLink = {};
-        m_linksStale = true;
-        viewport()->update();
-    });
+    connect(&adapter, &DocumentAdapter::linkRemoved, this, reshape);
     rebuild();
 }
 
@@ -85,7 +74,6 @@ void CVocaraView::rebuild()
     m_gesture = Gesture::Idle;
     updateScrollRange();
     updateCursor();
-    emit selectionChanged(NoNode);
     emit toolChanged(m_tool);
     viewport()->update();
 }
@@ -130,7 +118,12 @@ void CVocaraView::paintEvent(QPaintEvent *event)
         m_links.rebuild(m_adapter.doc());
         m_linksStale = false;
     }
-    paintCanvas(painter, m_adapter.doc(), m_links, area, m_marks,
+    CanvasMarks marks = m_marks;
+    const CanvasSelection &selection = m_adapter.selection();
+    marks.selected = selection.node;
+    marks.multiSelection = selection.group;
+    marks.selectedLink = selection.link;
+    paintCanvas(painter, m_adapter.doc(), m_links, area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {
         // Where a dragged node would land: its box there, a pixel larger all round.
@@ -147,58 +140,68 @@ void CVocaraView::resizeEvent(QResizeEvent *event)
     updateScrollRange();
 }
 
+NodeId CVocaraView::selectedNode() const
+{
+    return m_adapter.selection().node;
+}
+
+const std::vector<NodeId> &CVocaraView::multiSelection() const
+{
+    return m_adapter.selection().group;
+}
+
+Canvas::LinkHit CVocaraView::selectedLink() const
+{
+    return m_adapter.selection().link;
+}
+
 void CVocaraView::selectNode(NodeId id)
 {
-    if (!m_adapter.doc().exists(id)) {
-        clearSelection();
-        return;
-    }
-    m_marks.selected = id;
-    viewport()->update();
-    emit selectionChanged(id);
+    CanvasSelection selection = m_adapter.selection();
+    selection.node = m_adapter.doc().exists(id) ? id : NoNode;
+    m_adapter.setSelection(std::move(selection));
 }
 
 void CVocaraView::clearSelection()
 {
-    const bool had = m_marks.selected != NoNode;
-    m_marks.selected = NoNode;
-    viewport()->update();
-    if (had)
-        emit selectionChanged(NoNode);
+    selectNode(NoNode);
 }
 
 void CVocaraView::clearAllSelection()
 {
-    m_marks.multiSelection.clear();
-    m_marks.selectedLink = {};
-    clearSelection();
-    viewport()->update();
+    m_adapter.setSelection({});
 }
 
 void CVocaraView::selectAll()
 {
     const CVocaraDoc &doc = m_adapter.doc();
-    m_marks.selectedLink = {};
-    m_marks.multiSelection = doc.nodesInGridOrder();
-    std::erase(m_marks.multiSelection, doc.startNode());
-    viewport()->update();
-    emit selectionChanged(m_marks.selected);
+    CanvasSelection selection = m_adapter.selection();
+    selection.link = {};
+    selection.group = doc.nodesInGridOrder();
+    std::erase(selection.group, doc.startNode());
+    m_adapter.setSelection(std::move(selection));
 }
 
 void CVocaraView::selectAndShow(NodeId id)
 {
     if (id == NoNode)
         return;
-    m_marks.selectedLink = {};
-    selectNode(id);
+    CanvasSelection selection = m_adapter.selection();
+    selection.link = {};
+    selection.node = m_adapter.doc().exists(id) ? id : NoNode;
+    m_adapter.setSelection(std::move(selection));
 }
 
-void CVocaraView::addToMultiSelection(NodeId id)
+namespace {
+
+void addToGroup(CanvasSelection &selection, NodeId id)
 {
-    auto &multi = m_marks.multiSelection;
-    if (std::find(multi.begin(), multi.end(), id) == multi.end())
-        multi.push_back(id);
+    auto &group = selection.group;
+    if (std::find(group.begin(), group.end(), id) == group.end())
+        group.push_back(id);
 }
+
+} // namespace
 
 void CVocaraView::setTool(CanvasTool tool)
 {
@@ -234,21 +237,21 @@ NodeId CVocaraView::nodeUnder(const QPoint &viewportPos) const
 
 void CVocaraView::showPasted(const std::vector<NodeId> &nodes)
 {
-    m_marks.multiSelection.clear();
+    CanvasSelection selection = m_adapter.selection();
+    selection.group.clear();
     for (NodeId id : nodes) {
         if (m_adapter.doc().exists(id))
-            addToMultiSelection(id);
+            addToGroup(selection, id);
     }
-    viewport()->update();
-    emit selectionChanged(m_marks.selected);
+    m_adapter.setSelection(std::move(selection));
 }
 
 void CVocaraView::selectLink(Canvas::LinkHit link)
 {
-    m_marks.selectedLink = link;
-    clearSelection();
-    viewport()->update();
-    emit selectionChanged(NoNode);
+    CanvasSelection selection = m_adapter.selection();
+    selection.link = link;
+    selection.node = NoNode;
+    m_adapter.setSelection(std::move(selection));
 }
 
 void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
@@ -268,13 +271,16 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
     }
     const NodeId hit = Canvas::onNodeBox(p) ? m_adapter.doc().nodeAt(cell) : NoNode;
     if (hit != NoNode) {
-        m_marks.selectedLink = {};
+        // One change of the selection for the whole click.
+        CanvasSelection selection = m_adapter.selection();
+        selection.link = {};
         if (ctrl) {
-            if (m_marks.selected != NoNode && m_marks.multiSelection.empty())
-                addToMultiSelection(m_marks.selected);
-            addToMultiSelection(hit);
+            if (selection.node != NoNode && selection.group.empty())
+                addToGroup(selection, selection.node);
+            addToGroup(selection, hit);
         }
-        selectNode(hit);
+        selection.node = hit;
+        m_adapter.setSelection(std::move(selection));
         if (Canvas::onOutPort(p) || ctrl) {
             m_gesture = Gesture::Linking;
             updateCursor();
@@ -282,13 +288,14 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
         return;
     }
     // Empty canvas: a sweep may start here.
+    CanvasSelection selection = m_adapter.selection();
     if (!ctrl)
-        m_marks.multiSelection.clear();
-    clearSelection();
-    m_marks.selectedLink = Canvas::linkAt(m_adapter.doc(), p);
+        selection.group.clear();
+    selection.node = NoNode;
+    selection.link = Canvas::linkAt(m_adapter.doc(), p);
+    m_adapter.setSelection(std::move(selection));
     m_gesture = Gesture::Sweeping;
     viewport()->update();
-    emit selectionChanged(NoNode);
 }
 
 void CVocaraView::mousePressEvent(QMouseEvent *event)
@@ -303,8 +310,10 @@ void CVocaraView::mousePressEvent(QMouseEvent *event)
         if (hit != NoNode) {
             selectAndShow(hit);
         } else {
-            m_marks.selectedLink = {};
-            clearSelection();
+            CanvasSelection selection = m_adapter.selection();
+            selection.link = {};
+            selection.node = NoNode;
+            m_adapter.setSelection(std::move(selection));
         }
     }
 }
@@ -316,10 +325,10 @@ void CVocaraView::mouseMoveEvent(QMouseEvent *event)
     else
         hideTooltip();
     const bool dragging = m_gesture == Gesture::Pressed || m_gesture == Gesture::Moving;
-    if (dragging && m_tool.isPointer() && m_marks.selected != NoNode &&
+    if (dragging && m_tool.isPointer() && selectedNode() != NoNode &&
         (event->buttons() & Qt::LeftButton)) {
         const Cell cell = Canvas::cellAt(canvasPoint(event->position().toPoint()));
-        const NodeData *node = m_adapter.doc().node(m_marks.selected);
+        const NodeData *node = m_adapter.doc().node(selectedNode());
         if (node && cell != node->cell && cell != Cell{0, 0}) {
             m_gesture = Gesture::Moving;
             m_dragCell = cell;
@@ -331,8 +340,9 @@ void CVocaraView::mouseMoveEvent(QMouseEvent *event)
         const NodeId hit =
             Canvas::onNodeBox(p) ? m_adapter.doc().nodeAt(Canvas::cellAt(p)) : NoNode;
         if (hit != NoNode) {
-            addToMultiSelection(hit);
-            viewport()->update();
+            CanvasSelection selection = m_adapter.selection();
+            addToGroup(selection, hit);
+            m_adapter.setSelection(std::move(selection));
         }
     }
 }
@@ -355,12 +365,11 @@ void CVocaraView::mouseReleaseEvent(QMouseEvent *event)
     m_dragCell.reset();
     updateCursor();
     viewport()->update();
-    emit selectionChanged(m_marks.selected);
 }
 
 void CVocaraView::leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers)
 {
-    const NodeId selected = m_marks.selected;
+    const NodeId selected = selectedNode();
     if (selected == NoNode)
         return;
     const bool ctrl = modifiers & Qt::ControlModifier;
@@ -368,11 +377,14 @@ void CVocaraView::leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers
     const Cell release = Canvas::cellAt(canvasPoint(pos));
     const bool linking = m_gesture == Gesture::Linking;
     const bool moved = m_gesture == Gesture::Moving;
-    std::vector<NodeId> group = m_marks.multiSelection;
+    std::vector<NodeId> group = multiSelection();
     if (group.size() < 2 || ctrl || !moved) {
         // A plain click lets a group go; Ctrl keeps gathering it.
-        if (!ctrl)
-            m_marks.multiSelection.clear();
+        if (!ctrl) {
+            CanvasSelection selection = m_adapter.selection();
+            selection.group.clear();
+            m_adapter.setSelection(std::move(selection));
+        }
         if (linking && target != NoNode && target != selected)
             emit linkRequested(selected, target);
         else if (moved)
@@ -408,7 +420,7 @@ bool CVocaraView::focusNextPrevChild(bool)
 void CVocaraView::keyPressEvent(QKeyEvent *event)
 {
     const CVocaraDoc &doc = m_adapter.doc();
-    const NodeId selected = m_marks.selected;
+    const NodeId selected = selectedNode();
     if (event->modifiers() & Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_Left:
@@ -462,7 +474,7 @@ void CVocaraView::keyPressEvent(QKeyEvent *event)
 
 void CVocaraView::keyboardMove(int rows, int columns)
 {
-    const NodeData *node = m_adapter.doc().node(m_marks.selected);
+    const NodeData *node = m_adapter.doc().node(selectedNode());
     if (!node)
         return;
     // Never off the grid's top or left edge.
@@ -578,11 +590,10 @@ void CVocaraView::highlightRunningNode(NodeId id, bool restart)
         m_marks.simulatorPath.clear();
     m_marks.showSimulatorPath = true;
     // The selection lets go, and the bars and menus hear of it.
-    const bool hadSelection = m_marks.selected != NoNode || !m_marks.multiSelection.empty();
-    m_marks.selected = NoNode;
-    m_marks.multiSelection.clear();
-    if (hadSelection)
-        emit selectionChanged(NoNode);
+    CanvasSelection selection = m_adapter.selection();
+    selection.node = NoNode;
+    selection.group.clear();
+    m_adapter.setSelection(std::move(selection));
     if (m_adapter.doc().exists(id))
         m_marks.simulatorPath.push_back(id);
     scrollNodeIntoView(id);

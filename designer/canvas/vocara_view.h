@@ -26,9 +26,10 @@ class CVocaraView : public QAbstractScrollArea
 public:
     CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, QWidget *parent = nullptr);
 
-    NodeId selectedNode() const { return m_marks.selected; }
-    const std::vector<NodeId> &multiSelection() const { return m_marks.multiSelection; }
-    Canvas::LinkHit selectedLink() const { return m_marks.selectedLink; }
+    // The selection lives in the adapter; these read it.
+    NodeId selectedNode() const;
+    const std::vector<NodeId> &multiSelection() const;
+    Canvas::LinkHit selectedLink() const;
     const std::vector<NodeId> &simulatorPath() const { return m_marks.simulatorPath; }
     void selectNode(NodeId id);
     void clearSelection();
@@ -68,7 +69,6 @@ public:
     void settingsChanged();
 
 signals:
-    void selectionChanged(vocara::NodeId node);
     void toolChanged(vocara::CanvasTool tool);
     void fileDropped(const QString &path);
     // A click with a node tool or the sample tool on a cell that may take a node.
@@ -103,7 +103,6 @@ private:
     void hideTooltip();
     void updateScrollRange();
     void selectAndShow(NodeId id);
-    void addToMultiSelection(NodeId id);
     void pageScroll(Qt::Orientation orientation, bool forward);
     void updateCursor();
     void leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers);
@@ -113,7 +112,7 @@ private:
 
     DocumentAdapter &m_adapter;
     const IvrSettings *m_settings;
-    CanvasMarks m_marks;
+    CanvasMarks m_marks; // the simulator's path; the selection is filled in when painting
     CanvasTool m_tool;
     // What the left button is doing on the canvas.
     enum class Gesture {

@@ -109,9 +109,10 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
                  tool.type == CanvasTool::Type::Node && it != m_toolActions.end())
             it->second->setChecked(true);
     });
-    connect(m_view, &CVocaraView::selectionChanged, this, &CMainFrame::updateCommands);
+    connect(&adapter, &DocumentAdapter::selectionChanged, this, &CMainFrame::updateCommands);
     // The properties bar shows the selected node (refilled only when another node is chosen).
-    connect(m_view, &CVocaraView::selectionChanged, this, [this](NodeId id) {
+    connect(&adapter, &DocumentAdapter::selectionChanged, this, [this] {
+        const NodeId id = m_adapter.selection().node;
         if (id != m_propertiesBar->shownNode())
             m_propertiesBar->showNode(id);
     });

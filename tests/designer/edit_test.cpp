@@ -3,6 +3,7 @@
 #include "designer/commands/edit_commands.h"
 #include "designer/commands/property_commands.h"
 #include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/properties_bar.h"
 #include "designer/docks/variables_bar.h"
 #include "tests/designer/editing_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -173,6 +175,27 @@ TEST_F(Editing, GroupDragsMoveEveryNodeByTheSameOffset)
     stack().undo();
     EXPECT_EQ(doc().node(welcome)->cell, (Cell{1, 0}));
     EXPECT_EQ(doc().node(bye)->cell, (Cell{30, 0}));
+}
+
+TEST_F(Editing, OneClickChangesTheSelectionOnceAndEveryWidgetFollowsIt)
+{
+    QSignalSpy changes(adapter.get(), &DocumentAdapter::selectionChanged);
+    click(cellCentre({1, 0}));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(adapter->selection().node, at({1, 0}));
+    EXPECT_EQ(frame->propertiesBar()->shownNode(), at({1, 0}));
+    // The same click again changes nothing and says nothing.
+    click(cellCentre({1, 0}));
+    EXPECT_EQ(changes.count(), 1);
+    // Ctrl gathers a group in one change per click.
+    click(cellCentre({2, 0}), Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(adapter->selection().group, (std::vector<NodeId>{at({1, 0}), at({2, 0})}));
+    // The empty canvas lets everything go at once.
+    click(cellCentre({10, 7}));
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(adapter->selection(), CanvasSelection{});
+    EXPECT_EQ(frame->propertiesBar()->shownNode(), NoNode);
 }
 
 TEST_F(Editing, TheRightClickMenuEnablesWhatTheNodeAllows)
