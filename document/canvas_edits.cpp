@@ -331,4 +331,34 @@ UndoDeleteResult undoDelete(CVocaraDoc &doc)
     return result;
 }
 
+MovePlan planMove(CVocaraDoc &doc, const std::vector<std::pair<NodeId, Cell>> &wanted)
+{
+    MovePlan plan;
+    for (const auto &[id, to] : wanted) {
+        if (!moveAllowed(doc, id, to))
+            continue;
+        // Room first (the occupants go down a row), then the node itself.
+        for (const CVocaraDoc::NodeMove &pushed : doc.makeRoomAt(to))
+            plan.steps.push_back(pushed);
+        const Cell from = doc.node(id)->cell;
+        const std::uint64_t place = doc.sequenceOf(id);
+        if (doc.moveNode(id, to))
+            plan.steps.push_back({id, from, to, place, doc.sequenceOf(id)});
+    }
+    return plan;
+}
+
+void MovePlan::revert(CVocaraDoc &doc) const
+{
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        doc.moveNode(it->id, it->from, it->fromSequence);
+}
+
+void MovePlan::replay(CVocaraDoc &doc) const
+{
+    // The same moves to the same places in the grid order.
+    for (const CVocaraDoc::NodeMove &step : steps)
+        doc.moveNode(step.id, step.to, step.toSequence);
+}
+
 } // namespace vocara::CanvasEdits

@@ -92,5 +92,16 @@ struct UndoDeleteResult
 };
 UndoDeleteResult undoDelete(CVocaraDoc &doc);
 
+// Moves nodes as the user asked for them: each in turn when the move rule allows it, the
+// nodes at its new cell pushed a row down first. The plan is every move made, pushed nodes
+// included, in order: undo reverts it backwards, a later redo replays it as it was.
+struct MovePlan
+{
+    std::vector<CVocaraDoc::NodeMove> steps;
+    void revert(CVocaraDoc &doc) const;
+    void replay(CVocaraDoc &doc) const;
+};
+MovePlan planMove(CVocaraDoc &doc, const std::vector<std::pair<NodeId, Cell>> &wanted);
+
 } // namespace CanvasEdits
 } // namespace vocara

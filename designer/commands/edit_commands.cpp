@@ -245,31 +245,16 @@ MoveNodesCommand::MoveNodesCommand(DocumentAdapter &adapter,
 void MoveNodesCommand::redo()
 {
     CVocaraDoc &doc = m_adapter.mutableDoc();
-    if (m_replay) {
-        // Again after an undo: the same moves to the same places in the grid order.
-        for (const CVocaraDoc::NodeMove &move : m_done)
-            doc.moveNode(move.id, move.to, move.toSequence);
-        return;
-    }
-    m_replay = true;
-    for (const auto &[id, to] : m_wanted) {
-        if (!CanvasEdits::moveAllowed(doc, id, to))
-            continue;
-        // Room first (the occupants go down a row), then the node itself.
-        for (const CVocaraDoc::NodeMove &pushed : doc.makeRoomAt(to))
-            m_done.push_back(pushed);
-        const Cell from = doc.node(id)->cell;
-        const std::uint64_t place = doc.sequenceOf(id);
-        if (doc.moveNode(id, to))
-            m_done.push_back({id, from, to, place, doc.sequenceOf(id)});
-    }
+    if (m_plan)
+        m_plan->replay(doc);
+    else
+        m_plan = CanvasEdits::planMove(doc, m_wanted);
 }
 
 void MoveNodesCommand::undo()
 {
-    CVocaraDoc &doc = m_adapter.mutableDoc();
-    for (auto it = m_done.rbegin(); it != m_done.rend(); ++it)
-        doc.moveNode(it->id, it->from, it->fromSequence);
+    if (m_plan)
+        m_plan->revert(m_adapter.mutableDoc());
 }
 
 } // namespace vocara

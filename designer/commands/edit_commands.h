@@ -5,6 +5,7 @@
 
 #include <QUndoCommand>
 
+#include <optional>
 #include <string>
 
 namespace vocara {
@@ -160,8 +161,8 @@ public:
 private:
     DocumentAdapter &m_adapter;
     std::vector<std::pair<NodeId, Cell>> m_wanted;
-    std::vector<CVocaraDoc::NodeMove> m_done;
-    bool m_replay = false;
+    // Made by the first redo; later redos replay it.
+    std::optional<CanvasEdits::MovePlan> m_plan;
 };
 
 } // namespace vocara

@@ -66,6 +66,35 @@ TEST_F(Edits, DeletionPlansFollowTheRules)
     EXPECT_EQ(group[3].mode, RemoveMode::KeepForUndoInGroup);
 }
 
+TEST_F(Edits, AMovePlanPushesOccupantsDownAndRevertsAndReplaysExactly)
+{
+    // The wave goes onto the input's cell: the input (and the branch row under it) go down a
+    // row first; the start node and a move onto the parent's cell are left out.
+    const Cell inputCell = doc.node(input)->cell;
+    const std::vector<NodeId> before = doc.nodesInGridOrder();
+    const MovePlan plan =
+        planMove(doc, {{doc.startNode(), {6, 6}}, {compare, {1, 0}}, {wave, inputCell}});
+    ASSERT_FALSE(plan.steps.empty());
+    EXPECT_EQ(plan.steps.back().id, wave);
+    EXPECT_EQ(doc.node(wave)->cell, inputCell);
+    EXPECT_EQ(doc.node(input)->cell, (Cell{inputCell.row + 1, inputCell.column}));
+    EXPECT_EQ(doc.nodeAt({0, 0}), doc.startNode());
+    EXPECT_EQ(doc.node(compare)->cell, (Cell{2, 0}));
+    const std::vector<NodeId> after = doc.nodesInGridOrder();
+
+    plan.revert(doc);
+    EXPECT_EQ(doc.node(wave)->cell, (Cell{1, 0}));
+    EXPECT_EQ(doc.node(input)->cell, inputCell);
+    EXPECT_EQ(doc.nodesInGridOrder(), before);
+    plan.replay(doc);
+    EXPECT_EQ(doc.nodesInGridOrder(), after);
+    EXPECT_EQ(doc.node(wave)->cell, inputCell);
+
+    // Nothing the rule allows: an empty plan, nothing changed.
+    EXPECT_TRUE(planMove(doc, {{wave, inputCell}, {compare, {-1, 2}}}).steps.empty());
+    EXPECT_EQ(doc.nodesInGridOrder(), after);
+}
+
 TEST_F(Edits, MovesMenusAndGroupOffsets)
 {
     EXPECT_TRUE(moveAllowed(doc, compare, {5, 5}));
