@@ -124,8 +124,8 @@ const int *CVocaraDoc::useName(const std::string &name)
 int CVocaraDoc::nameUseCount(const NodeData &node) const
 {
     // A copy of a node does not know.
-    if (node.nameUses && m_nodes.find(node.id) == &node)
-        return *node.nameUses;
+    if (node.nameUses.get() && m_nodes.find(node.id) == &node)
+        return *node.nameUses.get();
     return nameUseCount(node.name);
 }
 

@@ -48,18 +48,46 @@ inline constexpr Cell cellAtPixel(int x, int y)
     return Cell{y / CellSize, x / CellSize};
 }
 
-struct NodeRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 // Every node has at least this many value slots, whatever its kind: slot 11 holds a database
 // password in clear while the `password` property shows its mask.
 inline constexpr int MinValueSlots = 12;
 inline constexpr int PasswordSlot = 11;
+
+// Where the document counts the nodes of a name, held by the node the document keeps. A copy
+// of the node (a snapshot, a value handed out) carries none: it may outlive the count, and
+// readers then look the name up instead.
+class NameUses
+{
+public:
+    NameUses() = default;
+    NameUses(const NameUses &) noexcept {}
+    NameUses(NameUses &&other) noexcept
+        : m_count(other.m_count)
+    {
+        other.m_count = nullptr;
+    }
+    NameUses &operator=(const NameUses &other) noexcept
+    {
+        if (this != &other)
+            m_count = nullptr;
+        return *this;
+    }
+    NameUses &operator=(NameUses &&other) noexcept
+    {
+        m_count = other.m_count;
+        other.m_count = nullptr;
+        return *this;
+    }
+    NameUses &operator=(const int *count) noexcept
+    {
+        m_count = count;
+        return *this;
+    }
+    const int *get() const { return m_count; }
+
+private:
+    const int *m_count = nullptr;
+};
 
 struct NodeData
 {
@@ -72,12 +100,11 @@ struct NodeData
     int savedChildCount = 0;
     int savedParentCount = 0;
     Cell cell;
-    NodeRect rect; // kept by the canvas
     // The node's place in the grid order: nodes of a column in the order they entered it.
     std::uint64_t sequence = 0;
     std::string name;
     // Kept by the document: how many of its nodes have this name.
-    const int *nameUses = nullptr;
+    NameUses nameUses;
     std::vector<std::string> values;
     int primaryParent = -1; // index into parents
     std::vector<NodeId> children;

@@ -500,10 +500,4 @@ void CVocaraDoc::setSavedCounts(NodeId id, int children, int parents)
     }
 }
 
-void CVocaraDoc::setNodeRect(NodeId id, NodeRect rect)
-{
-    if (NodeData *data = mutableNode(id))
-        data->rect = rect;
-}
-
 } // namespace vocara

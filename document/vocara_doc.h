@@ -230,7 +230,6 @@ public:
     std::string nodeValue(NodeId id, std::string_view key) const;
     void setPrimaryParent(NodeId id, int index);
     void setSavedCounts(NodeId id, int children, int parents);
-    void setNodeRect(NodeId id, NodeRect rect);
 
     // Grid index and the canvas it needs.
     int gridColumnCount() const { return m_columnCount; }
