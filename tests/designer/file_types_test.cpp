@@ -51,7 +51,7 @@ TEST_F(FileTypes, TheFirstWindowsFlowIsSavedWithCtrlS)
     makeFrame();
     EXPECT_TRUE(doc().isAsteriskMode());
     EXPECT_EQ(modeShown(), QStringLiteral("Asterisk dialplan (modern)"));
-    frame->placeNode(Kind::Hang, 1, 0);
+    frame->placeNode(CanvasTool::node(Kind::Hang), 1, 0);
     frame->linkNodes(doc().startNode(), doc().nodeAt({1, 0}));
     ASSERT_TRUE(doc().isModified());
 
@@ -80,7 +80,7 @@ TEST_F(FileTypes, TheFirstWindowsFlowIsSavedWithCtrlS)
 TEST_F(FileTypes, NewsQuestionSavesAnUntitledFlowThroughSaveAs)
 {
     makeFrame();
-    frame->placeNode(Kind::Hang, 1, 0);
+    frame->placeNode(CanvasTool::node(Kind::Hang), 1, 0);
     frame->linkNodes(doc().startNode(), doc().nodeAt({1, 0}));
     answerFiles({path("kept.qfl")});
     dialogs.queueAnswer(Answer::Yes);
