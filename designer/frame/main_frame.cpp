@@ -139,14 +139,20 @@ CMainFrame::~CMainFrame()
     writeBackLayout();
 }
 
-QAction *CMainFrame::action(const QString &text) const
+QAction *CMainFrame::action(FrameCommand id) const
 {
-    auto it = m_commands.find(text);
+    auto it = m_commands.find(id);
     return it == m_commands.end() ? nullptr : it->second;
 }
 
-QAction *CMainFrame::addCommand(QMenu *menu, std::string_view text, const QKeySequence &shortcut,
-                                std::string_view prompt)
+QAction *CMainFrame::nodeTool(NodeKind kind) const
+{
+    auto it = m_toolActions.find(kind);
+    return it == m_toolActions.end() ? nullptr : it->second;
+}
+
+QAction *CMainFrame::addCommand(FrameCommand id, QMenu *menu, std::string_view text,
+                                const QKeySequence &shortcut, std::string_view prompt)
 {
     auto *command = new QAction(qt(text), this);
     if (!shortcut.isEmpty())
@@ -155,7 +161,7 @@ QAction *CMainFrame::addCommand(QMenu *menu, std::string_view text, const QKeySe
         command->setStatusTip(qt(prompt));
     if (menu)
         menu->addAction(command);
-    m_commands.emplace(qt(text), command);
+    m_commands.emplace(id, command);
     return command;
 }
 
@@ -203,16 +209,16 @@ void CMainFrame::createDocks()
     resizeDocks({m_propertiesDock, m_variableDock},
                 {propertiesSize.height(), variablesSize.height()}, Qt::Vertical);
 
-    auto bindToggle = [this](QDockWidget *dock, std::string_view text) {
-        QAction *toggle = action(qt(text));
+    auto bindToggle = [this](QDockWidget *dock, FrameCommand id) {
+        QAction *toggle = action(id);
         toggle->setCheckable(true);
         toggle->setChecked(true);
         connect(toggle, &QAction::toggled, dock, &QDockWidget::setVisible);
         connect(dock, &QDockWidget::visibilityChanged, toggle,
                 [toggle, dock] { toggle->setChecked(!dock->isHidden()); });
     };
-    bindToggle(m_propertiesDock, Ui::Properties);
-    bindToggle(m_variableDock, Ui::Variables);
+    bindToggle(m_propertiesDock, FrameCommand::Properties);
+    bindToggle(m_variableDock, FrameCommand::Variables);
 }
 
 bool CMainFrame::restoreWindowLayout()

@@ -2,6 +2,7 @@
 
 #include "designer/app/recent_files.h"
 #include "designer/canvas/canvas_tool.h"
+#include "designer/frame/frame_command.h"
 #include "document/autosave_timer.h"
 #include "document/clip_block.h"
 #include "document/node_data.h"
@@ -82,7 +83,9 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
     // Looks up a command by its menu or toolbar text ("&Open...", "Arrow", "Play Wave").
-    QAction *action(const QString &text) const;
+    QAction *action(FrameCommand id) const;
+    // The node tool of a kind (Insert > Nodes and the node toolbar).
+    QAction *nodeTool(NodeKind kind) const;
     QToolBar *mainToolBar() const { return m_mainBar; }
     QToolBar *nodeToolBar() const { return m_nodeBar; }
     QDockWidget *propertiesDock() const { return m_propertiesDock; }
@@ -197,8 +200,8 @@ private:
     void writeBackLayout();
     bool restoreWindowLayout();
     QString chooseFile(FileChoice choice, const QString &suggested, const QString &filter);
-    QAction *addCommand(QMenu *menu, std::string_view text, const QKeySequence &shortcut = {},
-                        std::string_view prompt = {});
+    QAction *addCommand(FrameCommand id, QMenu *menu, std::string_view text,
+                        const QKeySequence &shortcut = {}, std::string_view prompt = {});
 
     DocumentAdapter &m_adapter;
     FrameContext m_context;
@@ -221,7 +224,7 @@ private:
     std::string m_sample; // the ReadyMade sample (or script file) of the sample tool
     QList<QAction *> m_recentActions;
     QAction *m_exitAction = nullptr;
-    std::map<QString, QAction *> m_commands;
+    std::map<FrameCommand, QAction *> m_commands;
     QTimer m_autoSave;
     QTimer m_revalidate;
     AutoSaveTimer m_autoSaveLogic;

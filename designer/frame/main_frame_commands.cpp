@@ -73,7 +73,7 @@ void CMainFrame::createActions()
     arrow->setStatusTip(qt(Ui::ArrowPrompt));
     m_tools->addAction(arrow);
     m_arrowAction = arrow;
-    m_commands.emplace(qt(Ui::ToolArrow), arrow);
+    m_commands.emplace(FrameCommand::Arrow, arrow);
     connect(arrow, &QAction::triggered, this, [this] { m_view->setTool(CanvasTool::pointer()); });
     for (const Ui::NodeCommand &command : Ui::NodeCommands) {
         auto *tool = new QAction(kindIcon(command.kind), qt(command.menuText), this);
@@ -83,7 +83,6 @@ void CMainFrame::createActions()
         tool->setToolTip(qt(command.prompt) + QStringLiteral("\n") + qt(command.menuText));
         m_tools->addAction(tool);
         m_toolActions[command.kind] = tool;
-        m_commands.emplace(qt(command.menuText), tool);
         connect(tool, &QAction::triggered, this,
                 [this, kind = command.kind] { m_view->setTool(CanvasTool::node(kind)); });
     }
@@ -93,28 +92,33 @@ void CMainFrame::createMenus()
 {
     QMenuBar *bar = menuBar();
     m_fileMenu = bar->addMenu(qt(Ui::FileMenu));
-    QAction *newFile = addCommand(m_fileMenu, Ui::New, QKeySequence::New, Ui::NewPrompt);
+    QAction *newFile =
+        addCommand(FrameCommand::New, m_fileMenu, Ui::New, QKeySequence::New, Ui::NewPrompt);
     newFile->setIcon(themedIcon("document-new", QStringLiteral(":/icons/new.svg")));
     connect(newFile, &QAction::triggered, this, &CMainFrame::fileNew);
-    QAction *open = addCommand(m_fileMenu, Ui::Open, QKeySequence::Open, Ui::OpenPrompt);
+    QAction *open =
+        addCommand(FrameCommand::Open, m_fileMenu, Ui::Open, QKeySequence::Open, Ui::OpenPrompt);
     open->setIcon(themedIcon("document-open", QStringLiteral(":/icons/open.svg")));
     connect(open, &QAction::triggered, this, [this] { fileOpen(); });
-    QAction *save = addCommand(m_fileMenu, Ui::Save, QKeySequence::Save, Ui::SavePrompt);
+    QAction *save =
+        addCommand(FrameCommand::Save, m_fileMenu, Ui::Save, QKeySequence::Save, Ui::SavePrompt);
     save->setIcon(themedIcon("document-save", QStringLiteral(":/icons/save.svg")));
     connect(save, &QAction::triggered, this, &CMainFrame::fileSave);
-    QAction *saveAs = addCommand(m_fileMenu, Ui::SaveAs, QKeySequence::SaveAs, Ui::SaveAsPrompt);
+    QAction *saveAs = addCommand(FrameCommand::SaveAs, m_fileMenu, Ui::SaveAs, QKeySequence::SaveAs,
+                                 Ui::SaveAsPrompt);
     connect(saveAs, &QAction::triggered, this, &CMainFrame::fileSaveAs);
     m_fileMenu->addSeparator();
-    QAction *simulate = addCommand(m_fileMenu, Ui::SimulatorStart);
+    QAction *simulate = addCommand(FrameCommand::SimulatorStart, m_fileMenu, Ui::SimulatorStart);
     connect(simulate, &QAction::triggered, this, &CMainFrame::startSimulation);
     simulate->setIcon(themedIcon("media-playback-start", QStringLiteral(":/icons/simulate.svg")));
-    connect(addCommand(m_fileMenu, Ui::Export, {}, Ui::ExportPrompt), &QAction::triggered, this,
-            &CMainFrame::exportArchive);
-    connect(addCommand(m_fileMenu, Ui::Import, {}, Ui::ImportPrompt), &QAction::triggered, this,
-            &CMainFrame::importArchive);
-    QAction *attach = addCommand(m_fileMenu, Ui::AttachFiles);
+    connect(addCommand(FrameCommand::Export, m_fileMenu, Ui::Export, {}, Ui::ExportPrompt),
+            &QAction::triggered, this, &CMainFrame::exportArchive);
+    connect(addCommand(FrameCommand::Import, m_fileMenu, Ui::Import, {}, Ui::ImportPrompt),
+            &QAction::triggered, this, &CMainFrame::importArchive);
+    QAction *attach = addCommand(FrameCommand::AttachFiles, m_fileMenu, Ui::AttachFiles);
     connect(attach, &QAction::triggered, this, &CMainFrame::attachFiles);
-    QAction *image = addCommand(m_fileMenu, Ui::ExportImage, {}, Ui::ExportImagePrompt);
+    QAction *image = addCommand(FrameCommand::ExportImage, m_fileMenu, Ui::ExportImage, {},
+                                Ui::ExportImagePrompt);
     connect(image, &QAction::triggered, this, [this] {
         const QString path = chooseFile(FileChoice::ExportImage, QString(), qt(Ui::ImageFilter));
         QString error;
@@ -122,16 +126,20 @@ void CMainFrame::createMenus()
             m_context.dialogs->error(utf8(error));
     });
     m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, Ui::Print, QKeySequence::Print, Ui::PrintPrompt),
+    connect(addCommand(FrameCommand::Print, m_fileMenu, Ui::Print, QKeySequence::Print,
+                       Ui::PrintPrompt),
             &QAction::triggered, this, &CMainFrame::filePrint);
-    connect(addCommand(m_fileMenu, Ui::PrintPreview, {}, Ui::PrintPreviewPrompt),
+    connect(addCommand(FrameCommand::PrintPreview, m_fileMenu, Ui::PrintPreview, {},
+                       Ui::PrintPreviewPrompt),
             &QAction::triggered, this, &CMainFrame::filePrintPreview);
-    connect(addCommand(m_fileMenu, Ui::PrintSetup, {}, Ui::PrintSetupPrompt), &QAction::triggered,
-            this, &CMainFrame::filePrintSetup);
+    connect(
+        addCommand(FrameCommand::PrintSetup, m_fileMenu, Ui::PrintSetup, {}, Ui::PrintSetupPrompt),
+        &QAction::triggered, this, &CMainFrame::filePrintSetup);
     m_fileMenu->addSeparator();
     m_recentMenu = m_fileMenu->addMenu(qt(Ui::RecentFilesMenu));
     m_fileMenu->addSeparator();
-    m_exitAction = addCommand(m_fileMenu, Ui::Exit, QKeySequence::Quit, Ui::ExitPrompt);
+    m_exitAction =
+        addCommand(FrameCommand::Exit, m_fileMenu, Ui::Exit, QKeySequence::Quit, Ui::ExitPrompt);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = bar->addMenu(qt(Ui::EditMenu));
@@ -139,30 +147,31 @@ void CMainFrame::createMenus()
     QAction *undo = m_adapter.undoStack()->createUndoAction(this, qt(Ui::Undo));
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     edit->addAction(undo);
-    m_commands.emplace(qt(Ui::Undo), undo);
+    m_commands.emplace(FrameCommand::Undo, undo);
     QAction *redo = m_adapter.undoStack()->createRedoAction(this, qt(Ui::Redo));
     redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addAction(redo);
-    m_commands.emplace(qt(Ui::Redo), redo);
+    m_commands.emplace(FrameCommand::Redo, redo);
     edit->addSeparator();
-    QAction *remove = addCommand(edit, Ui::Delete, QKeySequence(Qt::Key_Delete));
+    QAction *remove =
+        addCommand(FrameCommand::Delete, edit, Ui::Delete, QKeySequence(Qt::Key_Delete));
     // Anywhere in the window; a text field that has the focus keeps its own Del.
     remove->setShortcutContext(Qt::WindowShortcut);
     connect(remove, &QAction::triggered, this, &CMainFrame::deleteSelection);
-    QAction *undoDelete =
-        addCommand(edit, Ui::UndoDelete, QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    QAction *undoDelete = addCommand(FrameCommand::UndoDelete, edit, Ui::UndoDelete,
+                                     QKeySequence(Qt::ALT | Qt::Key_Backspace));
     connect(undoDelete, &QAction::triggered, this, &CMainFrame::undoDelete);
     edit->addSeparator();
-    QAction *copy = addCommand(edit, Ui::Copy);
+    QAction *copy = addCommand(FrameCommand::Copy, edit, Ui::Copy);
     copy->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     connect(copy, &QAction::triggered, this, [this] { copySelection(false); });
-    QAction *cut = addCommand(edit, Ui::Cut);
+    QAction *cut = addCommand(FrameCommand::Cut, edit, Ui::Cut);
     cut->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     connect(cut, &QAction::triggered, this, [this] { copySelection(true); });
-    QAction *paste = addCommand(edit, Ui::Paste);
+    QAction *paste = addCommand(FrameCommand::Paste, edit, Ui::Paste);
     paste->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     // At the pointer when it is over the canvas (Ctrl+V), else at the top-left visible cell.
@@ -179,29 +188,31 @@ void CMainFrame::createMenus()
             &CMainFrame::updateCommands);
     connect(edit, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainFrame::updateCommands);
-    QAction *selectAll = addCommand(edit, Ui::SelectAll, QKeySequence::SelectAll);
+    QAction *selectAll =
+        addCommand(FrameCommand::SelectAll, edit, Ui::SelectAll, QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this, [this] {
         m_view->selectAll();
         updateCommands();
     });
 
     QMenu *view = bar->addMenu(qt(Ui::ViewMenu));
-    QAction *toolbars = addCommand(view, Ui::Toolbar, {}, Ui::ToolbarPrompt);
+    QAction *toolbars = addCommand(FrameCommand::Toolbar, view, Ui::Toolbar, {}, Ui::ToolbarPrompt);
     toolbars->setCheckable(true);
     toolbars->setChecked(true);
     connect(toolbars, &QAction::toggled, this, [this](bool on) {
         m_mainBar->setVisible(on);
         m_nodeBar->setVisible(on);
     });
-    QAction *status = addCommand(view, Ui::StatusBar, {}, Ui::StatusBarPrompt);
+    QAction *status =
+        addCommand(FrameCommand::StatusBar, view, Ui::StatusBar, {}, Ui::StatusBarPrompt);
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
-    addCommand(view, Ui::Properties, {}, Ui::PropertiesPrompt);
-    addCommand(view, Ui::Variables, {}, Ui::VariablesPrompt);
+    addCommand(FrameCommand::Properties, view, Ui::Properties, {}, Ui::PropertiesPrompt);
+    addCommand(FrameCommand::Variables, view, Ui::Variables, {}, Ui::VariablesPrompt);
     view->addSeparator();
-    QAction *validation =
-        addCommand(view, Ui::Validation, QKeySequence(Qt::Key_F7), Ui::ValidationPrompt);
+    QAction *validation = addCommand(FrameCommand::Validation, view, Ui::Validation,
+                                     QKeySequence(Qt::Key_F7), Ui::ValidationPrompt);
     connect(validation, &QAction::triggered, this, &CMainFrame::runValidation);
 
     // F6 and Shift+F6 walk the panes: the canvas, then the docks.
@@ -245,20 +256,23 @@ void CMainFrame::createMenus()
     });
 
     QMenu *settings = bar->addMenu(qt(Ui::SettingsMenu));
-    QAction *simulatorSettings = addCommand(settings, Ui::SettingsSimulator);
+    QAction *simulatorSettings =
+        addCommand(FrameCommand::SettingsSimulator, settings, Ui::SettingsSimulator);
     connect(simulatorSettings, &QAction::triggered, this, &CMainFrame::simulatorSettings);
-    QAction *asterisk = addCommand(settings, Ui::SettingsAsterisk, {}, Ui::AsteriskPrompt);
+    QAction *asterisk = addCommand(FrameCommand::SettingsAsterisk, settings, Ui::SettingsAsterisk,
+                                   {}, Ui::AsteriskPrompt);
     connect(asterisk, &QAction::triggered, this, &CMainFrame::asteriskSettings);
-    QAction *customize = addCommand(settings, Ui::SettingsCustomize);
+    QAction *customize =
+        addCommand(FrameCommand::SettingsCustomize, settings, Ui::SettingsCustomize);
     connect(customize, &QAction::triggered, this, &CMainFrame::showOptions);
 
     QMenu *help = bar->addMenu(qt(Ui::HelpMenu));
-    QAction *contains =
-        addCommand(help, Ui::HelpContains, QKeySequence::HelpContents, Ui::HelpPrompt);
+    QAction *contains = addCommand(FrameCommand::HelpContents, help, Ui::HelpContains,
+                                   QKeySequence::HelpContents, Ui::HelpPrompt);
     connect(contains, &QAction::triggered, this, &CMainFrame::openHelp);
-    QAction *keys = addCommand(help, Ui::KeyboardShortcuts);
+    QAction *keys = addCommand(FrameCommand::KeyboardShortcuts, help, Ui::KeyboardShortcuts);
     connect(keys, &QAction::triggered, this, &CMainFrame::showHotKeys);
-    QAction *about = addCommand(help, Ui::About, {}, Ui::AboutPrompt);
+    QAction *about = addCommand(FrameCommand::About, help, Ui::About, {}, Ui::AboutPrompt);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &CMainFrame::showAbout);
 }
@@ -268,16 +282,16 @@ void CMainFrame::createToolBars()
     m_mainBar = new QToolBar(qt(Ui::MainToolbarTitle), this);
     m_mainBar->setObjectName(QStringLiteral("MainToolBar"));
     m_mainBar->setIconSize(QSize(24, 24));
-    m_mainBar->addAction(action(qt(Ui::New)));
-    m_mainBar->addAction(action(qt(Ui::Open)));
-    m_mainBar->addAction(action(qt(Ui::Save)));
+    m_mainBar->addAction(action(FrameCommand::New));
+    m_mainBar->addAction(action(FrameCommand::Open));
+    m_mainBar->addAction(action(FrameCommand::Save));
     m_mainBar->addSeparator();
-    m_mainBar->addAction(action(qt(Ui::ToolArrow)));
-    QAction *remove = action(qt(Ui::Delete));
+    m_mainBar->addAction(action(FrameCommand::Arrow));
+    QAction *remove = action(FrameCommand::Delete);
     remove->setIcon(themedIcon("edit-delete", QStringLiteral(":/icons/delete.svg")));
     m_mainBar->addAction(remove);
     m_mainBar->addSeparator();
-    QAction *simulate = action(qt(Ui::SimulatorStart));
+    QAction *simulate = action(FrameCommand::SimulatorStart);
     simulate->setIconText(qt(Ui::ToolStartSimulation));
     simulate->setToolTip(qt(Ui::ToolStartSimulation));
     m_mainBar->addAction(simulate);
@@ -355,14 +369,14 @@ void CMainFrame::updateCommands()
     const NodeId selected = m_view->selectedNode();
     const bool nodes =
         (selected != NoNode && selected != doc.startNode()) || m_view->multiSelection().size() >= 2;
-    action(qt(Ui::Delete))->setEnabled(nodes || m_view->selectedLink().parent != NoNode);
-    action(qt(Ui::Copy))->setEnabled(nodes);
-    action(qt(Ui::UndoDelete))->setEnabled(!doc.undoList().empty());
-    action(qt(Ui::Cut))->setEnabled(nodes);
-    action(qt(Ui::SaveAs))->setEnabled(doc.mode() != DocumentMode::None);
+    action(FrameCommand::Delete)->setEnabled(nodes || m_view->selectedLink().parent != NoNode);
+    action(FrameCommand::Copy)->setEnabled(nodes);
+    action(FrameCommand::UndoDelete)->setEnabled(!doc.undoList().empty());
+    action(FrameCommand::Cut)->setEnabled(nodes);
+    action(FrameCommand::SaveAs)->setEnabled(doc.mode() != DocumentMode::None);
     // Paste: after a copy here, or with another designer's copy on the clipboard.
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
-    action(qt(Ui::Paste))
+    action(FrameCommand::Paste)
         ->setEnabled(!m_adapter.copyList().empty() ||
                      (clip && (clip->hasFormat(qt(ClipBlock::MimeFormat)) ||
                                clip->hasFormat(qt(ClipNodes::MimeFormat)))));

@@ -109,7 +109,7 @@ TEST_F(Canvas, KeysWalkTheFlowAndScrollByPages)
     QTest::keyClick(&view(), Qt::Key_Escape);
     EXPECT_EQ(view().selectedNode(), NoNode);
     EXPECT_EQ(view().tool(), CanvasTool::pointer());
-    EXPECT_TRUE(frame->action("Arrow")->isChecked());
+    EXPECT_TRUE(frame->action(FrameCommand::Arrow)->isChecked());
 }
 
 TEST_F(Canvas, TheWheelScrollsPagesAndSidewaysWithTheRightButtonHeld)
@@ -200,7 +200,7 @@ TEST_F(Canvas, TheSimulatorPathScrollsTheRunningNodeIntoView)
     EXPECT_EQ(view().selectedNode(), NoNode);
     // The bars and menus let go of the node the user had selected.
     EXPECT_EQ(frame->propertiesBar()->shownNode(), NoNode);
-    EXPECT_FALSE(frame->action("&Delete")->isEnabled());
+    EXPECT_FALSE(frame->action(FrameCommand::Delete)->isEnabled());
     // Only the running node wears the simulator's colour; the one run before is unselected
     // and the link between them is drawn in the path's colour.
     settings->setNumber(Setting::SimulatorNodeColorSel, 0xff0000); // blue
@@ -222,13 +222,13 @@ TEST_F(Canvas, TheSimulatorPathScrollsTheRunningNodeIntoView)
 
 TEST_F(Canvas, NodeToolsPlaceNodesPushingOccupantsDownAndUndoRestores)
 {
-    frame->action("Wait")->trigger();
+    frame->nodeTool(Kind::Wait)->trigger();
     click(cellCentre({0, 0})); // the start's cell takes nothing
     EXPECT_EQ(doc().nodeAt({0, 0}), doc().startNode());
     EXPECT_EQ(view().tool(), CanvasTool::pointer());
 
     const size_t before = doc().nodeCount();
-    frame->action("Compare")->trigger();
+    frame->nodeTool(Kind::Compare)->trigger();
     click(cellCentre({2, 0})); // occupied: the column below moves down a row
     const NodeId placed = at({2, 0});
     ASSERT_NE(placed, NoNode);
@@ -247,7 +247,7 @@ TEST_F(Canvas, NodeToolsPlaceNodesPushingOccupantsDownAndUndoRestores)
 
     // Not while a simulation runs.
     adapter->setSimulatorRunning(true);
-    frame->action("Wait")->trigger();
+    frame->nodeTool(Kind::Wait)->trigger();
     click(cellCentre({8, 8}));
     EXPECT_EQ(dialogs.texts().back(), "Can not Add any node while simulator running");
     EXPECT_EQ(at({8, 8}), NoNode);

@@ -21,20 +21,20 @@ TEST_F(Editing, SelectAllCopyAndDelFromAnywhereInTheWindow)
     QGuiApplication::clipboard()->clear();
     adapter->setCopyList({});
     QApplication::setActiveWindow(frame.get());
-    EXPECT_FALSE(frame->action("&Paste")->isEnabled());
+    EXPECT_FALSE(frame->action(FrameCommand::Paste)->isEnabled());
 
     // Ctrl+A: every node but the start, as one group.
     QApplication::setActiveWindow(frame.get());
     view().setFocus();
     QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view().multiSelection().size(), doc().nodeCount() - 1);
-    EXPECT_TRUE(frame->action("&Delete")->isEnabled());
+    EXPECT_TRUE(frame->action(FrameCommand::Delete)->isEnabled());
 
     // Copy lets go of the group: a Del right after it deletes nothing.
     const size_t count = doc().nodeCount();
     QTest::keyClick(frame.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(view().multiSelection().empty());
-    EXPECT_TRUE(frame->action("&Paste")->isEnabled());
+    EXPECT_TRUE(frame->action(FrameCommand::Paste)->isEnabled());
     QTest::keyClick(frame.get(), Qt::Key_Delete);
     EXPECT_EQ(doc().nodeCount(), count);
 
@@ -43,7 +43,7 @@ TEST_F(Editing, SelectAllCopyAndDelFromAnywhereInTheWindow)
     frame->variablesBar()->list()->setFocus();
     QTest::keyClick(frame->variablesBar()->list(), Qt::Key_Delete);
     EXPECT_EQ(doc().nodeCount(), count - 1);
-    EXPECT_EQ(frame->action("&Delete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(frame->action(FrameCommand::Delete)->shortcut(), QKeySequence(Qt::Key_Delete));
     // A text field keeps its own Del.
     click(cellCentre({2, 0}));
     QLineEdit *name = frame->variablesBar()->nameField();
@@ -58,7 +58,7 @@ TEST_F(Editing, SelectAllCopyAndDelFromAnywhereInTheWindow)
 TEST_F(Editing, CtrlVPastesAtThePointerIntoFreeCells)
 {
     click(cellCentre({2, 0}));
-    frame->action("&Copy")->trigger();
+    frame->action(FrameCommand::Copy)->trigger();
     const std::string before = flowText();
     // The pointer rests over the Compare's own cell: the copy goes whole below the nodes
     // there, pushing nothing.
@@ -84,12 +84,12 @@ TEST_F(Editing, CtrlVPastesAtThePointerIntoFreeCells)
 TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)
 {
     click(cellCentre({2, 0}));
-    frame->action("C&ut")->trigger();
+    frame->action(FrameCommand::Cut)->trigger();
     EXPECT_FALSE(doc().exists(at({2, 0})));
     EXPECT_EQ(stack().undoText(), "Cut"); // one step, named for what the user did
     // The cut nodes paste from their snapshots at the top-left visible cell.
     view().verticalScrollBar()->setValue(8 * CellSize);
-    frame->action("&Paste")->trigger();
+    frame->action(FrameCommand::Paste)->trigger();
     ASSERT_NE(at({8, 0}), NoNode);
     EXPECT_EQ(doc().node(at({8, 0}))->kind, Kind::Compare);
     EXPECT_EQ(doc().node(at({9, 2}))->kind, Kind::BranchIfFalse);
@@ -102,7 +102,7 @@ TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)
     makeFrame();
     openFlow(MenuFlow);
     view().verticalScrollBar()->setValue(5 * CellSize);
-    frame->action("&Paste")->trigger();
+    frame->action(FrameCommand::Paste)->trigger();
     ASSERT_NE(at({5, 0}), NoNode);
     EXPECT_EQ(doc().node(at({5, 0}))->kind, Kind::Compare);
     EXPECT_EQ(doc().node(at({6, 0}))->kind, Kind::BranchIfTrue);
@@ -115,7 +115,7 @@ TEST_F(Editing, CopyCutAndPasteThroughTheMenusAndTheSystemClipboard)
     hostile->setData("MY_CUSTOM_FORMAT", QByteArray(100, '\xff'));
     QGuiApplication::clipboard()->setMimeData(hostile);
     const size_t count = doc().nodeCount();
-    frame->action("&Paste")->trigger();
+    frame->action(FrameCommand::Paste)->trigger();
     EXPECT_EQ(dialogs.texts().back(), "Not Correct Format");
     EXPECT_EQ(doc().nodeCount(), count);
 }
@@ -125,7 +125,7 @@ TEST_F(Editing, AnotherProgramsNewerCopyIsPastedAndItsXmlPreferred)
     // This window copies the Compare; another designer then copies a Hang (XML) with a Wait
     // in the block beside it: Paste takes the newer copy, and of its two formats the XML.
     click(cellCentre({2, 0}));
-    frame->action("&Copy")->trigger();
+    frame->action(FrameCommand::Copy)->trigger();
     ClipRecord hang;
     hang.kind = Kind::Hang;
     hang.cell = {1, 1};
@@ -139,15 +139,15 @@ TEST_F(Editing, AnotherProgramsNewerCopyIsPastedAndItsXmlPreferred)
     };
     const std::string block = ClipBlock::encode({{wait}}, doc().catalogue());
     offer(ClipNodes::encode({hang}, doc().catalogue()), block);
-    EXPECT_TRUE(frame->action("&Paste")->isEnabled());
+    EXPECT_TRUE(frame->action(FrameCommand::Paste)->isEnabled());
     view().verticalScrollBar()->setValue(10 * CellSize);
-    frame->action("&Paste")->trigger();
+    frame->action(FrameCommand::Paste)->trigger();
     ASSERT_NE(at({10, 0}), NoNode);
     EXPECT_EQ(doc().node(at({10, 0}))->kind, Kind::Hang);
     // XML that is not a copy is refused as a bad block is, though the block is good.
     const size_t count = doc().nodeCount();
     offer("<VocaraNodes version=\"1\"><Node", block);
-    frame->action("&Paste")->trigger();
+    frame->action(FrameCommand::Paste)->trigger();
     EXPECT_EQ(dialogs.texts().back(), "Not Correct Format");
     EXPECT_EQ(doc().nodeCount(), count);
 }

@@ -54,7 +54,7 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
             sheet.intervalField()->setText(interval);
             sheet.accept();
         });
-        frame->action("Customize")->trigger();
+        frame->action(FrameCommand::SettingsCustomize)->trigger();
         EXPECT_EQ(setting(Setting::AutoSave), "0") << interval;
         EXPECT_EQ(setting(Setting::AutoSaveInterval), interval);
         EXPECT_FALSE(timer.isActive());
@@ -75,7 +75,7 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
         }
         sheet.accept();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(setting(Setting::AutoSave), "1");
     EXPECT_EQ(setting(Setting::AutoSaveToDoc), "1");
     EXPECT_EQ(setting(Setting::DefaultSaveFolder), "/srv/flows");
@@ -102,14 +102,14 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
         EXPECT_EQ(sheet.color(Setting::LineColorSel), QColor(255, 0, 0));
         sheet.reject();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(setting(Setting::LineColorSel), lineColour);
     answerWith<OptionsSheet>([&](OptionsSheet &sheet) {
         sheet.setColorPicker([](const QColor &) { return QColor(255, 0, 0); });
         sheet.colorButton(Setting::LineColorSel)->click();
         sheet.accept();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(setting(Setting::LineColorSel), lineColour);
     // Shown and picked: stored as 0x00BBGGRR in decimal; the tooltip colour too.
     answerWith<OptionsSheet>([&](OptionsSheet &sheet) {
@@ -119,7 +119,7 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
         sheet.colorButton(Setting::ToolTipColor)->click();
         sheet.accept();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(setting(Setting::LineColorSel), std::to_string(0x563412));
     EXPECT_EQ(storedColor(settings->number(Setting::ToolTipColor)), QColor(0x12, 0x34, 0x56));
 }
@@ -138,7 +138,7 @@ TEST_F(Dialogs, ASaveToATlsServerUsesTheCertificateChosenInTheOptions)
         EXPECT_EQ(sheet.certificateField()->text().toStdString(), authority.file("client.pem"));
         sheet.reject();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(ServerTlsFiles::load(registry).certificate, "");
     answerWith<OptionsSheet>([&](OptionsSheet &sheet) {
         sheet.pages()->setCurrentIndex(2);
@@ -147,7 +147,7 @@ TEST_F(Dialogs, ASaveToATlsServerUsesTheCertificateChosenInTheOptions)
         sheet.authorityField()->setText(QString::fromStdString(authority.file("ca.pem")));
         sheet.accept();
     });
-    frame->action("Customize")->trigger();
+    frame->action(FrameCommand::SettingsCustomize)->trigger();
     EXPECT_EQ(ServerTlsFiles::load(registry).key, authority.file("client.key"));
 
     // A dialplan saved with "tls://localhost" as its server reaches a TLS receiver.
@@ -183,7 +183,7 @@ TEST_F(Dialogs, ASaveToATlsServerUsesTheCertificateChosenInTheOptions)
 TEST_F(Dialogs, TheValidationWindowListsTheErrorsAndFindsTheirNodes)
 {
     openFlow(MenuFlow);
-    frame->action("&Validation")->trigger();
+    frame->action(FrameCommand::Validation)->trigger();
     ValidationWindow &window = frame->validationWindow();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isModal());
@@ -194,8 +194,8 @@ TEST_F(Dialogs, TheValidationWindowListsTheErrorsAndFindsTheirNodes)
     const NodeId bye = doc().nodeAt({30, 0});
     adapter->mutableDoc().setNodeName(bye, "");
     adapter->mutableDoc().setNodeValue(doc().nodeAt({1, 0}), "file", "");
-    EXPECT_EQ(frame->action("&Validation")->shortcut(), QKeySequence(Qt::Key_F7));
-    frame->action("&Validation")->trigger();
+    EXPECT_EQ(frame->action(FrameCommand::Validation)->shortcut(), QKeySequence(Qt::Key_F7));
+    frame->action(FrameCommand::Validation)->trigger();
     ASSERT_EQ(window.list()->count(), 2);
     EXPECT_EQ(window.status()->text(), "2 Error(s) have been found");
     // The list scrolls sideways for long lines rather than cutting them.
@@ -246,7 +246,7 @@ TEST_F(Dialogs, HotKeysTextIsExact)
         EXPECT_TRUE(dialog.text()->isReadOnly());
         EXPECT_EQ(dialog.text()->toPlainText(), QString(text).remove(QLatin1Char('\r')));
     });
-    frame->action("Keyboard Shortcuts")->trigger();
+    frame->action(FrameCommand::KeyboardShortcuts)->trigger();
     EXPECT_TRUE(shown);
 }
 
@@ -265,7 +265,7 @@ TEST_F(Dialogs, AttachedFilesAreSavedAsOneUndoStep)
         dialog.browseButton()->click();
         dialog.saveButton()->click();
     });
-    frame->action("Attach Files")->trigger();
+    frame->action(FrameCommand::AttachFiles)->trigger();
     EXPECT_EQ(doc().attachedFiles(), (std::vector<std::string>{longPath, "/srv/menu.wav"}));
     EXPECT_EQ(stack().count(), 1);
     EXPECT_TRUE(doc().isModified());
@@ -278,7 +278,7 @@ TEST_F(Dialogs, AttachedFilesAreSavedAsOneUndoStep)
         dialog.browseButton()->click();
         dialog.reject();
     });
-    frame->action("Attach Files")->trigger();
+    frame->action(FrameCommand::AttachFiles)->trigger();
     EXPECT_TRUE(doc().attachedFiles().empty());
 }
 
@@ -308,7 +308,7 @@ TEST_F(Dialogs, AsteriskSettingsNeedAnEditAndSetThePathVariables)
         QTest::keyClicks(dialog.field("TTSFiles Path"), "/var/tts/");
         dialog.accept();
     });
-    frame->action("Asterisk")->trigger();
+    frame->action(FrameCommand::SettingsAsterisk)->trigger();
     const DialplanSettings &stored = doc().dialplanSettings();
     EXPECT_TRUE(stored.CheckServerSave);
     EXPECT_EQ(stored.ServerIP, "10.0.0.30");
@@ -324,7 +324,7 @@ TEST_F(Dialogs, AsteriskSettingsNeedAnEditAndSetThePathVariables)
 
     // Outside asterisk mode the dialog does not open.
     openFlow(MenuFlow);
-    frame->action("Asterisk")->trigger();
+    frame->action(FrameCommand::SettingsAsterisk)->trigger();
     EXPECT_EQ(dialogs.texts().back(), "Must be in asterisk mode");
 }
 
@@ -344,7 +344,7 @@ TEST_F(Dialogs, NewFlowsAreForTodaysAsteriskAndTheDialogChoosesTheDialect)
         EXPECT_TRUE(dialog.okButton()->isEnabled());
         dialog.accept();
     });
-    frame->action("Asterisk")->trigger();
+    frame->action(FrameCommand::SettingsAsterisk)->trigger();
     EXPECT_EQ(doc().dialplanSettings().Dialect, DialplanDialect::Classic);
     stack().undo();
     EXPECT_EQ(doc().dialplanSettings().Dialect, DialplanDialect::Modern);
@@ -366,7 +366,7 @@ TEST_F(Dialogs, AboutShowsTheIconAndLeadsToTheGuide)
         // The link opens the guide; this install folder has none, and says so.
         emit about.text()->linkActivated(QStringLiteral("guide"));
     });
-    frame->action("&About Vocara...")->trigger();
+    frame->action(FrameCommand::About)->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialogs.texts().back(), "The specified file was not found.");
 }

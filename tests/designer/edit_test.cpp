@@ -50,14 +50,14 @@ TEST_F(Editing, DeleteTakesANodeWithItsBranchesAndUndoBringsBackTheSameFlow)
     EXPECT_EQ(at({3, 0}), NoNode); // both branches went with it
     EXPECT_EQ(at({3, 2}), NoNode);
     EXPECT_EQ(doc().undoList().size(), 3u);
-    EXPECT_EQ(frame->action("&Undo")->text(), QStringLiteral("&Undo Delete"));
+    EXPECT_EQ(frame->action(FrameCommand::Undo)->text(), QStringLiteral("&Undo Delete"));
 
-    frame->action("&Undo")->trigger();
+    frame->action(FrameCommand::Undo)->trigger();
     EXPECT_EQ(flowText(), before);
     EXPECT_TRUE(doc().exists(compare)); // under its own id
     EXPECT_TRUE(doc().undoList().empty());
     EXPECT_FALSE(doc().isModified()); // back where it was opened
-    frame->action("&Redo")->trigger();
+    frame->action(FrameCommand::Redo)->trigger();
     EXPECT_FALSE(doc().exists(compare));
     EXPECT_TRUE(doc().isModified());
 
@@ -74,7 +74,7 @@ TEST_F(Editing, LinkDragsFollowTheRulesAndLinksAreDeletedByDel)
 {
     // A new node, linked by a drag from the Hang node's out-port... which is refused:
     // the Hang node at row 30 has no child, the compare node has built-in branches.
-    frame->action("Wait")->trigger();
+    frame->nodeTool(Kind::Wait)->trigger();
     click(cellCentre({5, 5}));
     const NodeId wait = at({5, 5});
     drag(view().viewportPoint({24, 2 * CellSize + 37}), cellCentre({5, 5}));
@@ -336,12 +336,12 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
 
 TEST_F(Editing, UndoDeleteIsAnEditOfItsOwn)
 {
-    EXPECT_FALSE(frame->action("&Undo Delete")->isEnabled());
+    EXPECT_FALSE(frame->action(FrameCommand::UndoDelete)->isEnabled());
     click(cellCentre({1, 0}));
     QTest::keyClick(&view(), Qt::Key_Delete);
     ASSERT_FALSE(doc().exists(at({1, 0})));
-    EXPECT_TRUE(frame->action("&Undo Delete")->isEnabled());
-    frame->action("&Undo Delete")->trigger();
+    EXPECT_TRUE(frame->action(FrameCommand::UndoDelete)->isEnabled());
+    frame->action(FrameCommand::UndoDelete)->trigger();
     ASSERT_NE(at({1, 0}), NoNode);
     EXPECT_EQ(doc().node(at({1, 0}))->name, "Welcome");
     EXPECT_TRUE(doc().undoList().empty());
@@ -369,7 +369,7 @@ TEST_F(Editing, TheUserInputDialogChoosesTheNewNodesBranches)
         input.done(QDialog::Accepted);
         return int(QDialog::Accepted);
     });
-    frame->action("GetDTMF")->trigger();
+    frame->nodeTool(Kind::UserInput)->trigger();
     click(cellCentre({6, 4}));
     const NodeData *node = doc().node(at({6, 4}));
     ASSERT_NE(node, nullptr);
@@ -393,7 +393,7 @@ TEST_F(Editing, TheUserInputDialogChoosesTheNewNodesBranches)
         input.done(QDialog::Rejected);
         return int(QDialog::Rejected);
     });
-    frame->action("GetDTMF")->trigger();
+    frame->nodeTool(Kind::UserInput)->trigger();
     click(cellCentre({9, 6}));
     EXPECT_TRUE(doc().node(at({9, 6}))->children.empty());
     EXPECT_EQ(doc().nodeValue(at({9, 6}), "dtmf"), "0");
@@ -401,7 +401,7 @@ TEST_F(Editing, TheUserInputDialogChoosesTheNewNodesBranches)
 
 TEST_F(Editing, SelectNodeNameLinksByNameAndStaysOpen)
 {
-    frame->action("Wait")->trigger();
+    frame->nodeTool(Kind::Wait)->trigger();
     click(cellCentre({5, 5}));
     const NodeId wait = at({5, 5});
     int links = 0;

@@ -184,7 +184,7 @@ TEST_F(FileTypes, ArchivesGoOutAndComeBackFromTheFileMenu)
     const std::filesystem::path imported = temp / "imported";
     std::filesystem::create_directory(imported);
     answerFiles({path("backup"), path("backup.zip"), QString::fromStdString(imported.string())});
-    frame->action("&Export")->trigger();
+    frame->action(FrameCommand::Export)->trigger();
     EXPECT_EQ(asked.back(),
               std::pair(CMainFrame::FileChoice::ExportArchive, QStringLiteral("Zip File (*.zip)")));
     // The archive is named after the flow, beside it.
@@ -193,7 +193,7 @@ TEST_F(FileTypes, ArchivesGoOutAndComeBackFromTheFileMenu)
                   std::filesystem::path(doc().path()).replace_extension(".zip").string()));
     ASSERT_TRUE(std::filesystem::exists(temp / "backup.zip")) << dialogs.texts().size();
 
-    frame->action("&Import")->trigger();
+    frame->action(FrameCommand::Import)->trigger();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[1].first, CMainFrame::FileChoice::ImportArchive);
     EXPECT_EQ(asked[2], std::pair(CMainFrame::FileChoice::ImportFolder,
@@ -206,13 +206,13 @@ TEST_F(FileTypes, ArchivesGoOutAndComeBackFromTheFileMenu)
     // An orphan refuses the export before any name is asked; a broken archive says why.
     adapter->mutableDoc().createNode({9, 9}, Kind::Wait);
     asked.clear();
-    frame->action("&Export")->trigger();
+    frame->action(FrameCommand::Export)->trigger();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(dialogs.texts().back(), "Can't Export this File, Orphans exist");
     writeText(temp / "broken.zip", "not an archive");
     answerFiles({path("broken.zip"), QString::fromStdString(imported.string())});
     adapter->mutableDoc().setModified(false);
-    frame->action("&Import")->trigger();
+    frame->action(FrameCommand::Import)->trigger();
     const RecordingDialogs::Entry last = dialogs.entries().back();
     EXPECT_EQ(last.text, "Can't Open this file :: " + (imported / "autosave.conf").string());
     EXPECT_FALSE(last.detail.empty());
@@ -236,7 +236,7 @@ TEST_F(FileTypes, ADialplansExportIsADeployBundleThatImportsBack)
     std::filesystem::create_directory(imported);
     answerFiles(
         {path("bundle.zip"), path("bundle.zip"), QString::fromStdString(imported.string())});
-    frame->action("&Export")->trigger();
+    frame->action(FrameCommand::Export)->trigger();
     ASSERT_TRUE(std::filesystem::exists(temp / "bundle.zip"));
     // The prompts it did not find are named; the flow is untouched.
     ASSERT_FALSE(dialogs.entries().empty());
@@ -247,7 +247,7 @@ TEST_F(FileTypes, ADialplansExportIsADeployBundleThatImportsBack)
     EXPECT_EQ(doc().path(), (temp / "pin-menu.conf").string());
 
     dialogs.clear();
-    frame->action("&Import")->trigger();
+    frame->action(FrameCommand::Import)->trigger();
     EXPECT_EQ(doc().path(), (imported / "pin-menu.conf").string());
     EXPECT_EQ(doc().nodeCount(), nodes);
     EXPECT_TRUE(std::filesystem::exists(imported / "sounds/Waves/welcome.wav"));

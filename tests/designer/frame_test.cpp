@@ -42,8 +42,8 @@ TEST_F(Frame, MenusCarryTheirTextsAndNoCommandIsADeadClick)
     for (QAction *menu : frame->menuBar()->actions())
         titles << menu->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "Settings", "&Help"}));
-    EXPECT_EQ(frame->action("&Open...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(frame->action("&Validation")->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(frame->action(FrameCommand::Open)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(frame->action(FrameCommand::Validation)->shortcut(), QKeySequence(Qt::Key_F7));
     // Every command does something: none is a greyed placeholder.
     QList<QAction *> commands;
     for (QAction *menu : frame->menuBar()->actions())
@@ -56,26 +56,26 @@ TEST_F(Frame, MenusCarryTheirTextsAndNoCommandIsADeadClick)
 TEST_F(Frame, NodeToolsFollowTheModeAndStayPressed)
 {
     makeFrame();
-    auto enabled = [&](const char *text) {
-        return frame->action(text)->isEnabled();
+    auto enabled = [&](NodeKind kind) {
+        return frame->nodeTool(kind)->isEnabled();
     };
     openFlow(MenuFlow); // flow mode
-    EXPECT_FALSE(enabled("GetMultiDTMF"));
-    EXPECT_TRUE(enabled("Transfer PBX"));
-    EXPECT_TRUE(enabled("Send Email"));
+    EXPECT_FALSE(enabled(Kind::MultiDTMF));
+    EXPECT_TRUE(enabled(Kind::TransferPBX));
+    EXPECT_TRUE(enabled(Kind::SendMail));
     frame->fileNew(); // File New: asterisk mode
     ASSERT_TRUE(doc().isAsteriskMode());
-    for (const char *greyed :
-         {"Transfer PBX", "Send SMS", "Send Fax", "Send Email", "Access Register"})
+    for (NodeKind greyed :
+         {Kind::TransferPBX, Kind::SendSMS, Kind::SendFax, Kind::SendMail, Kind::REGEDIT})
         EXPECT_FALSE(enabled(greyed)) << greyed;
-    EXPECT_TRUE(enabled("GetMultiDTMF"));
+    EXPECT_TRUE(enabled(Kind::MultiDTMF));
 
-    frame->action("Wait")->trigger();
+    frame->nodeTool(Kind::Wait)->trigger();
     EXPECT_EQ(view().tool(), CanvasTool::node(Kind::Wait));
-    EXPECT_TRUE(frame->action("Wait")->isChecked());
-    frame->action("Arrow")->trigger();
+    EXPECT_TRUE(frame->nodeTool(Kind::Wait)->isChecked());
+    frame->action(FrameCommand::Arrow)->trigger();
     EXPECT_EQ(view().tool(), CanvasTool::pointer());
-    EXPECT_FALSE(frame->action("Wait")->isChecked());
+    EXPECT_FALSE(frame->nodeTool(Kind::Wait)->isChecked());
 }
 
 TEST_F(Frame, ToolbarSidesComeFromTheSettingsAndAreWrittenBack)
@@ -104,13 +104,13 @@ TEST_F(Frame, ToolbarSidesComeFromTheSettingsAndAreWrittenBack)
 TEST_F(Frame, DocksToggleWithTheirViewMenuMarks)
 {
     makeFrame();
-    QAction *properties = frame->action("Properties");
+    QAction *properties = frame->action(FrameCommand::Properties);
     EXPECT_TRUE(properties->isChecked());
     properties->trigger();
     EXPECT_TRUE(frame->propertiesDock()->isHidden());
     frame->propertiesDock()->show();
     EXPECT_TRUE(properties->isChecked());
-    frame->action("Va&riables")->trigger();
+    frame->action(FrameCommand::Variables)->trigger();
     EXPECT_TRUE(frame->variableDock()->isHidden());
     EXPECT_EQ(frame->dockWidgetArea(frame->propertiesDock()), Qt::LeftDockWidgetArea);
 }
@@ -170,15 +170,15 @@ TEST_F(Frame, ValidationCountsInTheStatusBarAndAsteriskSettingsNeedTheMode)
 {
     makeFrame();
     openFlow(MenuFlow);
-    frame->action("&Validation")->trigger();
+    frame->action(FrameCommand::Validation)->trigger();
     EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("No Errors!"));
     adapter->mutableDoc().setNodeName(doc().nodeAt({30, 0}), "");
-    frame->action("&Validation")->trigger();
+    frame->action(FrameCommand::Validation)->trigger();
     EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("1 Error(s) have been found"));
-    frame->action("Asterisk")->trigger();
+    frame->action(FrameCommand::SettingsAsterisk)->trigger();
     EXPECT_EQ(dialogs.texts().back(), "Must be in asterisk mode");
     // Help names the guide it cannot find.
-    frame->action("Contains")->trigger();
+    frame->action(FrameCommand::HelpContents)->trigger();
     EXPECT_EQ(dialogs.texts().back(), "The specified file was not found.");
 }
 
@@ -230,7 +230,7 @@ TEST_F(Frame, TheValidationWindowStaysInsideTheWindowAndFollowsTheFlow)
     openFlow(MenuFlow);
     adapter->undoStack()->push(
         new PropertyCommand(*adapter, doc().nodeAt({30, 0}), "Node Name", "")); // an error
-    frame->action("&Validation")->trigger();
+    frame->action(FrameCommand::Validation)->trigger();
     ValidationWindow &window = frame->validationWindow();
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.list()->count(), 1);
@@ -251,7 +251,7 @@ TEST_F(Frame, ExitAsksAboutAChangedFlowAndPanesTakeTurnsWithF6)
     openFlow(MenuFlow);
     adapter->mutableDoc().setModified(true);
     dialogs.queueAnswer(Answer::Cancel);
-    frame->action("E&xit")->trigger();
+    frame->action(FrameCommand::Exit)->trigger();
     EXPECT_TRUE(frame->isVisible()); // cancelled
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Save changes to menu.qfl?"});
 

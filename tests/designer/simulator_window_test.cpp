@@ -82,7 +82,7 @@ protected:
 
 TEST_F(Simulator, ACallWalksTheMenuWithKeypadClicks)
 {
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     ASSERT_NE(frame->simulatorWindow(), nullptr);
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(doc().isSimulatorRunning());
@@ -128,7 +128,7 @@ TEST_F(Simulator, ACallWalksTheMenuWithKeypadClicks)
 
 TEST_F(Simulator, TheCanvasRefusesEditsWhileTheWindowIsOpen)
 {
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     click(cellCentre({1, 0}));
     QTest::keyClick(&view(), Qt::Key_Delete);
     EXPECT_EQ(dialogs.texts().back(), "Can not Delete any node while simulator running");
@@ -137,7 +137,7 @@ TEST_F(Simulator, TheCanvasRefusesEditsWhileTheWindowIsOpen)
     QTest::mouseClick(window().closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
     EXPECT_TRUE(doc().isSimulatorRunning());
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     EXPECT_TRUE(window().isVisible());
     window().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -150,7 +150,7 @@ TEST_F(Simulator, AFlowNeverSavedOrChangedIsSavedFirst)
 {
     adapter->mutableDoc().setModified(true);
     dialogs.queueAnswer(Answer::Yes);
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     EXPECT_EQ(dialogs.texts().front(), "The File had Changed (Do You Want Save It)");
     EXPECT_FALSE(doc().isModified());
     window().close();
@@ -161,7 +161,7 @@ TEST_F(Simulator, AFlowNeverSavedOrChangedIsSavedFirst)
     dialogs.clear();
     frame->setFileChooser(
         [](CMainFrame::FileChoice, const QString &, const QString &) { return QString(); });
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     EXPECT_EQ(dialogs.texts().front(), "The File Must be Saved");
     EXPECT_EQ(frame->simulatorWindow(), nullptr);
     EXPECT_FALSE(doc().isSimulatorRunning());
@@ -169,7 +169,7 @@ TEST_F(Simulator, AFlowNeverSavedOrChangedIsSavedFirst)
 
 TEST_F(Simulator, SettingsCheckTheRequiredFieldsAndAreWrittenBackOnClose)
 {
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     test::TempFolder folder;
     const std::string caFile = (folder / "ca.pem").string();
     test::writeText(caFile, "a certificate");
@@ -220,7 +220,7 @@ TEST_F(Simulator, SettingsCheckTheRequiredFieldsAndAreWrittenBackOnClose)
         dialog.reject();
         return dialog.result();
     });
-    frame->action("Simulator")->trigger();
+    frame->action(FrameCommand::SettingsSimulator)->trigger();
     ASSERT_TRUE(stored.load(registry));
     EXPECT_EQ(stored.dbDsn, "speech");
     EXPECT_EQ(stored.mailPassword, "secret");
@@ -228,7 +228,7 @@ TEST_F(Simulator, SettingsCheckTheRequiredFieldsAndAreWrittenBackOnClose)
 
 TEST_F(Simulator, TheTreeToggleNarrowsAndWidensTheWindow)
 {
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     window().resize(700, 420);
     QCoreApplication::processEvents();
     const int wide = window().width();
@@ -267,7 +267,7 @@ TEST_F(Simulator, PromptsAndKeyTonesPlayThroughPulseAudio)
                     QStringLiteral("--raw"), QStringLiteral("--rate=8000"),
                     QStringLiteral("--channels=1"), QStringLiteral("--format=s16le")});
     ASSERT_TRUE(listener.waitForStarted());
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     const auto started = std::chrono::steady_clock::now();
     window().start();
     // The menu waits for a key while its own prompt still plays.
@@ -301,7 +301,7 @@ TEST_F(Simulator, KeysFollowTheRulesOfThePlayingPrompt)
     timeScale = 1.0; // the prompts play for as long as they speak
     makeFrame();
     ASSERT_TRUE(frame->fileOpen(QString::fromStdString((temp / "flows/menu.qfl").string())));
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     window().start();
     auto waves = [&]() -> CPlayWaveThread & {
         return window().session().worker().handler().waves();
@@ -336,7 +336,7 @@ TEST_F(Simulator, ADialplansFlowRunsFromAPrivateCopy)
     ASSERT_TRUE(frame->fileOpen(QString::fromStdString(conf.string())));
     const auto before = std::distance(std::filesystem::directory_iterator(temp / "flows"),
                                       std::filesystem::directory_iterator());
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     window().start();
     ASSERT_TRUE(waitingForKeys());
     EXPECT_GT(window().tree()->topLevelItemCount(), 0);
@@ -359,7 +359,7 @@ TEST_F(Simulator, AFlowFromElsewhereActsOnlyWithConsent)
         marker.string() + R"(" name="Sneaky" X="2" Y="0"/></SetVar></Start></QenIvr>)";
     writeText(hostile, flow);
     ASSERT_TRUE(frame->fileOpen(QString::fromStdString(hostile.string())));
-    frame->action("Simulator Start")->trigger();
+    frame->action(FrameCommand::SimulatorStart)->trigger();
     ASSERT_NE(frame->simulatorWindow(), nullptr);
     // One call; whether the program ran. A refused program was never started, so there is no
     // need to wait for it.

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace vocara {
+
+// The main window's commands, by which the window, its toolbars and tests find their actions
+// (never by the menu text, which is the user's to read).
+enum class FrameCommand {
+    New,
+    Open,
+    Save,
+    SaveAs,
+    SimulatorStart,
+    Export,
+    Import,
+    AttachFiles,
+    ExportImage,
+    Print,
+    PrintPreview,
+    PrintSetup,
+    Exit,
+    Undo,
+    Redo,
+    Delete,
+    UndoDelete,
+    Copy,
+    Cut,
+    Paste,
+    SelectAll,
+    Toolbar,
+    StatusBar,
+    Properties,
+    Variables,
+    Validation,
+    SettingsSimulator,
+    SettingsAsterisk,
+    SettingsCustomize,
+    HelpContents,
+    KeyboardShortcuts,
+    About,
+    Arrow,
+};
+
+} // namespace vocara
