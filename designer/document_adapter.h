@@ -86,6 +86,15 @@ public:
     std::vector<NodeId> paste(std::vector<ClipRecord> records, Cell at);
     // Edit > Undo Delete: the nodes brought back (what went missing is said).
     std::vector<NodeId> undoDelete();
+    // A property of a node by its label; a refusal, or a No to losing branches, changes nothing
+    // (false).
+    bool setProperty(NodeId node, const std::string &label, const std::string &text);
+    void setVariables(const QString &step, VariableList variables);
+    void setAttachedFiles(const QString &step, std::vector<std::string> files);
+    // The Asterisk settings dialog changed the settings (and path variables) in place: one step
+    // that can go back to `before`.
+    void dialplanSettingsChanged(const QString &step, DialplanSettings before,
+                                 VariableList variablesBefore);
 
 signals:
     void nodeAdded(vocara::NodeId id);

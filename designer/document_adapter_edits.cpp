@@ -1,10 +1,12 @@
 // The edits of the flow as the designer's widgets ask for them: each pushes its undo command,
 // with the rules of when an edit is refused kept here and nowhere else.
 #include "designer/commands/edit_commands.h"
+#include "designer/commands/property_commands.h"
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
 #include "document/messages.h"
+#include "document/property_edits.h"
 #include "document/user_dialogs.h"
 
 namespace vocara {
@@ -101,6 +103,45 @@ std::vector<NodeId> DocumentAdapter::undoDelete()
     for (std::string_view message : command->messages())
         m_doc->dialogs().inform(message);
     return command->restored();
+}
+
+bool DocumentAdapter::setProperty(NodeId node, const std::string &label, const std::string &text)
+{
+    UserDialogs &dialogs = m_doc->dialogs();
+    if (const std::string_view refused = PropertyEdits::refusal(*m_doc, node, label, text);
+        !refused.empty()) {
+        dialogs.error(refused);
+        return false;
+    }
+    auto command = std::make_unique<PropertyCommand>(*this, node, label, text);
+    // Tried first: a change that cuts nodes off the flow asks before it is made.
+    command->redo();
+    command->undo();
+    const auto [branches, nodes] = PropertyEdits::orphanedBy(*m_doc, command->removedBranches());
+    if (branches > 0 && dialogs.ask(Msg::fillIn(Msg::BranchesWillBeRemoved,
+                                                {std::to_string(branches), std::to_string(nodes)}),
+                                    Question::YesNo) != Answer::Yes)
+        return false;
+    m_undo.push(command.release());
+    return true;
+}
+
+void DocumentAdapter::setVariables(const QString &step, VariableList variables)
+{
+    m_undo.push(new VariablesCommand(*this, step, std::move(variables)));
+}
+
+void DocumentAdapter::setAttachedFiles(const QString &step, std::vector<std::string> files)
+{
+    if (files != m_doc->attachedFiles())
+        m_undo.push(new AttachedFilesCommand(*this, step, std::move(files)));
+}
+
+void DocumentAdapter::dialplanSettingsChanged(const QString &step, DialplanSettings before,
+                                              VariableList variablesBefore)
+{
+    m_undo.push(
+        new DialplanSettingsCommand(*this, step, std::move(before), std::move(variablesBefore)));
 }
 
 } // namespace vocara

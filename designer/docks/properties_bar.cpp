@@ -1,6 +1,5 @@
 #include "designer/docks/properties_bar.h"
 
-#include "designer/commands/property_commands.h"
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
@@ -105,28 +104,8 @@ void PropertiesBar::onPropertyChanged(const QString &label, const QVariant &valu
     // A check box commits "1" or "0".
     const std::string text =
         value.typeId() == QMetaType::Bool ? (value.toBool() ? "1" : "0") : utf8(value.toString());
-    UserDialogs &dialogs = m_adapter.doc().dialogs();
-    if (const std::string_view refused =
-            PropertyEdits::refusal(m_adapter.doc(), m_shown, utf8(label), text);
-        !refused.empty()) {
-        dialogs.error(refused);
-        syncValues();
-        return;
-    }
-    auto command = std::make_unique<PropertyCommand>(m_adapter, m_shown, utf8(label), text);
-    // Tried first: a change that cuts nodes off the flow asks before it is made.
-    command->redo();
-    command->undo();
-    const auto [branches, nodes] =
-        PropertyEdits::orphanedBy(m_adapter.doc(), command->removedBranches());
-    if (branches > 0 && dialogs.ask(Msg::fillIn(Msg::BranchesWillBeRemoved,
-                                                {std::to_string(branches), std::to_string(nodes)}),
-                                    Question::YesNo) != Answer::Yes) {
-        syncValues();
-        return;
-    }
-    m_adapter.undoStack()->push(command.release());
-    // A refused rename, the password's mask: the rows show what the node holds.
+    m_adapter.setProperty(m_shown, utf8(label), text);
+    // A refused change or rename, the password's mask: the rows show what the node holds.
     syncValues();
 }
 

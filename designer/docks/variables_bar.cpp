@@ -1,6 +1,5 @@
 #include "designer/docks/variables_bar.h"
 
-#include "designer/commands/property_commands.h"
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
@@ -102,7 +101,7 @@ void follow(const VariableEdits::Outcome &outcome, DocumentAdapter &adapter, con
             QLineEdit *name, QLineEdit *value, QLineEdit *description)
 {
     if (outcome.variables)
-        adapter.undoStack()->push(new VariablesCommand(adapter, command, *outcome.variables));
+        adapter.setVariables(command, *outcome.variables);
     if (outcome.clearFields || outcome.clearNameAndValue) {
         name->clear();
         value->clear();

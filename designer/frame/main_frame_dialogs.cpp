@@ -2,7 +2,6 @@
 // the attached files and the dialplan settings.
 #include "designer/app/recovery_keeper.h"
 #include "designer/canvas/vocara_view.h"
-#include "designer/commands/property_commands.h"
 #include "designer/designer_text.h"
 #include "designer/dialog_text.h"
 #include "designer/dialogs/designer_dialogs.h"
@@ -129,9 +128,7 @@ void CMainFrame::attachFiles()
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     const std::vector<std::string> files = dialog.files();
-    if (files != m_adapter.doc().attachedFiles())
-        m_adapter.undoStack()->push(
-            new AttachedFilesCommand(m_adapter, qt(Ui::AttachTitle), files));
+    m_adapter.setAttachedFiles(qt(Ui::AttachTitle), files);
 }
 
 void CMainFrame::asteriskSettings()
@@ -149,8 +146,7 @@ void CMainFrame::asteriskSettings()
     if (runDialog(dialog) != QDialog::Accepted || !form.okEnabled())
         return;
     form.accept();
-    m_adapter.undoStack()->push(new DialplanSettingsCommand(m_adapter, qt(Ui::AsteriskTitle),
-                                                            settingsBefore, variablesBefore));
+    m_adapter.dialplanSettingsChanged(qt(Ui::AsteriskTitle), settingsBefore, variablesBefore);
 }
 
 } // namespace vocara

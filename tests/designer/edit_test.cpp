@@ -287,7 +287,7 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
                     : std::string(
                           kind->properties[static_cast<size_t>(pick(int(kind->properties.size())))]
                               .label);
-            stack().push(new PropertyCommand(*adapter, node->id, label, texts[pick(8)]));
+            adapter->setProperty(node->id, label, texts[pick(8)]);
             break;
         }
         case 7: {
@@ -296,7 +296,7 @@ TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
                 variables.addOrUpdate("v" + std::to_string(pick(5)), std::to_string(edit), "");
             else
                 variables.remove(variables.at(size_t(pick(int(variables.count())))).name);
-            stack().push(new VariablesCommand(*adapter, "Variables", variables));
+            adapter->setVariables("Variables", variables);
             break;
         }
         case 1: {
