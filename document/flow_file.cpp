@@ -308,6 +308,16 @@ bool CVocaraDoc::saveAs(const std::string &path)
     return false;
 }
 
+std::string CVocaraDoc::snapshotText() const
+{
+    const FlowWriter writer(*this, FlowWriter::settledPrimaryParents(*this));
+    // The skeleton is prepared in a copy: the document's own stays as its file left it.
+    const XmlImage skeleton = newXmlImage();
+    m_image->DeepCopy(skeleton.get());
+    writer.prepare(*skeleton, m_errorLines.empty());
+    return writer.text(*skeleton);
+}
+
 std::string CVocaraDoc::preparedFlowText()
 {
     FlowWriter::settlePrimaryParents(*this);

@@ -66,12 +66,34 @@ FlowWriter::FlowWriter(const CVocaraDoc &doc)
     : m_doc(doc)
 {}
 
-void FlowWriter::settlePrimaryParents(CVocaraDoc &doc)
+FlowWriter::FlowWriter(const CVocaraDoc &doc, std::unordered_map<NodeId, int> primaryParents)
+    : m_doc(doc)
+    , m_primaryParents(std::move(primaryParents))
+    , m_overridePrimary(true)
+{}
+
+std::unordered_map<NodeId, int> FlowWriter::settledPrimaryParents(const CVocaraDoc &doc)
 {
+    std::unordered_map<NodeId, int> settled;
     for (NodeId id : doc.nodesInGridOrder()) {
         if (doc.node(id)->parents.size() > 1)
-            doc.setPrimaryParent(id, findPrimaryParent(doc, id));
+            settled.emplace(id, findPrimaryParent(doc, id));
     }
+    return settled;
+}
+
+void FlowWriter::settlePrimaryParents(CVocaraDoc &doc)
+{
+    for (const auto &[id, primary] : settledPrimaryParents(doc))
+        doc.setPrimaryParent(id, primary);
+}
+
+int FlowWriter::primaryParentOf(const NodeData &node) const
+{
+    if (!m_overridePrimary)
+        return node.primaryParent;
+    const auto it = m_primaryParents.find(node.id);
+    return it == m_primaryParents.end() ? node.primaryParent : it->second;
 }
 
 int FlowWriter::findPrimaryParent(const CVocaraDoc &doc, NodeId id)
@@ -108,9 +130,9 @@ std::string FlowWriter::pathTo(NodeId id) const
         NodeId up = NoNode;
         if (node->parents.size() == 1)
             up = node->parents.front();
-        else if (node->primaryParent >= 0 &&
-                 node->primaryParent < static_cast<int>(node->parents.size()))
-            up = node->parents[static_cast<size_t>(node->primaryParent)];
+        else if (const int primary = primaryParentOf(*node);
+                 primary >= 0 && primary < static_cast<int>(node->parents.size()))
+            up = node->parents[static_cast<size_t>(primary)];
         node = m_doc.node(up);
     }
     std::string path = "/Start";
@@ -162,8 +184,9 @@ void FlowWriter::writeTree(tinyxml2::XMLPrinter &printer, NodeId root, NodeId ar
     // Writes one arrival at a node; true when it was written in full and its children follow.
     auto arrive = [&](NodeId id, NodeId from) {
         const NodeData &node = *m_doc.node(id);
-        const bool elsewhere = node.parents.size() > 1 && node.primaryParent >= 0 &&
-                               node.parents[static_cast<size_t>(node.primaryParent)] != from;
+        const int primary = primaryParentOf(node);
+        const bool elsewhere = node.parents.size() > 1 && primary >= 0 &&
+                               node.parents[static_cast<size_t>(primary)] != from;
         // Written before (or on the way here, in a loop): only a cross link, so every save
         // ends and every node appears in full once.
         if (elsewhere || m_written[id]) {

@@ -3,6 +3,7 @@
 #include "document/node_data.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tinyxml2 {
@@ -23,9 +24,13 @@ class FlowWriter
 {
 public:
     explicit FlowWriter(const CVocaraDoc &doc);
+    // Writes with these primary parents (by node id) instead of the ones the nodes hold.
+    FlowWriter(const CVocaraDoc &doc, std::unordered_map<NodeId, int> primaryParents);
 
     // Settles every node's primary parent, the one that writes it in full.
     static void settlePrimaryParents(CVocaraDoc &doc);
+    // The primary parents a settling would give the nodes with several parents.
+    static std::unordered_map<NodeId, int> settledPrimaryParents(const CVocaraDoc &doc);
     // Brings the skeleton up to date for writing: its sections are there, the start node says
     // whether the flow is valid, and the variables, files and settings are the document's.
     void prepare(tinyxml2::XMLDocument &skeleton, bool valid) const;
@@ -39,6 +44,7 @@ public:
     std::string pathTo(NodeId id) const;
 
 private:
+    int primaryParentOf(const NodeData &node) const;
     bool hasOrphans() const;
     void writeTree(tinyxml2::XMLPrinter &printer, NodeId root, NodeId arrivingParent) const;
     void writeNode(tinyxml2::XMLPrinter &printer, const NodeData &node) const;
@@ -50,6 +56,8 @@ private:
     void writeSettings(tinyxml2::XMLElement *section) const;
 
     const CVocaraDoc &m_doc;
+    std::unordered_map<NodeId, int> m_primaryParents; // when given instead of the nodes'
+    bool m_overridePrimary = false;
     mutable std::vector<bool> m_written; // by node id
 };
 

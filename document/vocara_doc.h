@@ -125,9 +125,11 @@ public:
     const std::string &title() const { return m_title; }
     // The flow as a save would write it now (after a save: as its file holds it).
     std::string flowText() const;
-    // The flow's text as a save writes it, with the primary parents settled (a recovery
-    // snapshot's content).
+    // The flow's text as a save writes it, with the primary parents settled in the model.
     std::string preparedFlowText();
+    // The same text, leaving the model and its kept file skeleton as they are (a recovery
+    // snapshot's content, written while the user edits).
+    std::string snapshotText() const;
     void setExporter(DialplanExporter *exporter) { m_exporter = exporter; }
     // Where temporary flows go, where sample scripts are, where autosaves go.
     void setUserFolder(std::filesystem::path folder) { m_userFolder = std::move(folder); }

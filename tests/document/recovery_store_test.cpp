@@ -178,6 +178,34 @@ TEST(SnapshotWriter, WritesInOrderKeepsOnlyTheNewestAndDiscardsAfterWrites)
     EXPECT_EQ(test::readText(store.folder() / "snapshot.qfl"), "<four/>");
 }
 
+TEST(RecoveryStore, ASnapshotIsTheSaveTextAndLeavesTheModelAlone)
+{
+    // A node with two parents: a save settles which one writes it in full; a snapshot works
+    // that out on the side and changes nothing.
+    RecordingDialogs dialogs(Answer::Yes);
+    CVocaraDoc doc(dialogs);
+    doc.newDocument();
+    doc.setMode(DocumentMode::Flow);
+    doc.resetContent();
+    const NodeId wave = doc.createNode({1, 0}, Kind::PlayWave, "Hello");
+    const NodeId wait = doc.createNode({1, 2}, Kind::Wait, "Pause");
+    const NodeId bye = doc.createNode({2, 1}, Kind::Hang, "Bye");
+    doc.linkUnchecked(wait, bye);
+    doc.linkUnchecked(doc.startNode(), wave);
+    doc.linkUnchecked(wave, bye);
+    ASSERT_EQ(doc.node(bye)->parents.size(), 2u);
+    const int primaryBefore = doc.node(bye)->primaryParent;
+    const std::string before = doc.flowText();
+
+    const std::string snapshot = doc.snapshotText();
+    EXPECT_EQ(doc.node(bye)->primaryParent, primaryBefore);
+    EXPECT_EQ(doc.flowText(), before);
+    EXPECT_EQ(doc.snapshotText(), snapshot);
+    // The save's text is the snapshot's; only the save settles the model.
+    EXPECT_EQ(doc.preparedFlowText(), snapshot);
+    EXPECT_EQ(doc.node(bye)->primaryParent, 1); // the parent the start node reaches
+}
+
 TEST(RecoveryStore, ARestoredFlowIsUnsavedWorkNamedAfterItsFile)
 {
     test::TempFolder temp;
