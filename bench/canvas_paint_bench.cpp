@@ -1,5 +1,6 @@
 // Painting a full-HD view of the canvas: the time per frame must stay well under 16 ms and
 // must not grow with the flow, since only what is visible is drawn.
+#include "bench/flow_shapes.h"
 #include "designer/canvas/canvas_painter.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -81,6 +83,68 @@ void BM_PaintMiddle(benchmark::State &state)
     paintView(state, true);
 }
 BENCHMARK(BM_PaintMiddle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Real flows' shape: menus three keys wide, level under level, every menu's time-out linked
+// back to the top menu, so that links run the whole height and width of the canvas.
+const CVocaraDoc &menuFlow(int count)
+{
+    static std::map<int, std::pair<std::unique_ptr<RecordingDialogs>, std::unique_ptr<CVocaraDoc>>>
+        flows;
+    auto &entry = flows[count];
+    if (!entry.second) {
+        entry.first = std::make_unique<RecordingDialogs>(Answer::Yes);
+        entry.second = std::make_unique<CVocaraDoc>(*entry.first);
+        entry.second->setMode(DocumentMode::Asterisk);
+        entry.second->resetContent();
+        bench::buildWideMenuTree(*entry.second, count);
+    }
+    return *entry.second;
+}
+
+// A frame in the middle of the menu tree, where the long links back to the top pass.
+void BM_PaintMenuTreeMiddle(benchmark::State &state)
+{
+    const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
+    Cell last;
+    for (NodeId id : doc.nodesInGridOrder()) {
+        last.row = std::max(last.row, doc.node(id)->cell.row);
+        last.column = std::max(last.column, doc.node(id)->cell.column);
+    }
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    const QPoint scroll(last.column / 2 * CellSize, last.row / 2 * CellSize);
+    Canvas::LinkIndex links;
+    links.rebuild(doc);
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.translate(-scroll);
+        paintCanvas(painter, doc, links, QRect(scroll, frame.size()), {}, CanvasColors{});
+        painter.end();
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["nodes"] = static_cast<double>(doc.nodeCount());
+    state.counters["links"] = static_cast<double>(links.size());
+}
+BENCHMARK(BM_PaintMenuTreeMiddle)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// Filing every link of the menu tree (done when the flow is opened and after an edit).
+void BM_LinkIndexRebuildMenuTree(benchmark::State &state)
+{
+    const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Canvas::LinkIndex links;
+        links.rebuild(doc);
+        benchmark::DoNotOptimize(links.size());
+    }
+}
+BENCHMARK(BM_LinkIndexRebuildMenuTree)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace vocara::Canvas {
 
@@ -153,20 +154,6 @@ LinkHit linkAt(const CVocaraDoc &doc, Point p)
 
 namespace {
 
-std::uint64_t bucketKey(int row, int column)
-{
-    return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(column);
-}
-
-// The rectangle of cells a link's route stays within (a cell's margin all round).
-Rect linkReach(Cell from, Cell to)
-{
-    return {std::min(from.column, to.column) * CellSize - CellSize,
-            std::min(from.row, to.row) * CellSize - CellSize,
-            (std::max(from.column, to.column) + 2) * CellSize,
-            (std::max(from.row, to.row) + 2) * CellSize};
-}
-
 int bucketOf(int pixel, int bucketCells)
 {
     const int size = bucketCells * CellSize;
@@ -175,10 +162,69 @@ int bucketOf(int pixel, int bucketCells)
 
 } // namespace
 
+void IntervalSet::build()
+{
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        return a.lo != b.lo ? a.lo < b.lo : a.id < b.id;
+    });
+    m_leaves = 1;
+    while (m_leaves < m_entries.size())
+        m_leaves *= 2;
+    m_highest.assign(2 * m_leaves, std::numeric_limits<int>::min());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_highest[m_leaves + i] = m_entries[i].hi;
+    for (size_t node = m_leaves - 1; node >= 1; --node)
+        m_highest[node] = std::max(m_highest[2 * node], m_highest[2 * node + 1]);
+}
+
+void IntervalSet::overlapping(int lo, int hi, std::vector<std::uint32_t> &ids) const
+{
+    // Those that start at or before `hi`, and of them the ones that reach `lo`: the tree of
+    // largest ends skips every part of the list where none does.
+    const auto past = std::upper_bound(m_entries.begin(), m_entries.end(), hi,
+                                       [](int value, const Entry &e) { return value < e.lo; });
+    const size_t count = static_cast<size_t>(past - m_entries.begin());
+    if (count == 0)
+        return;
+    struct Span
+    {
+        size_t node;
+        size_t first;
+        size_t width;
+    };
+    std::vector<Span> pending{{1, 0, m_leaves}};
+    while (!pending.empty()) {
+        const Span span = pending.back();
+        pending.pop_back();
+        if (span.first >= count || m_highest[span.node] < lo)
+            continue;
+        if (span.width == 1) {
+            ids.push_back(m_entries[span.first].id);
+            continue;
+        }
+        const size_t half = span.width / 2;
+        pending.push_back({2 * span.node + 1, span.first + half, half});
+        pending.push_back({2 * span.node, span.first, half});
+    }
+}
+
+Rect LinkIndex::downStrip(Cell from, Cell to)
+{
+    return {from.column * CellSize - CellSize, std::min(from.row, to.row) * CellSize - CellSize,
+            (from.column + 2) * CellSize, (std::max(from.row, to.row) + 2) * CellSize};
+}
+
+Rect LinkIndex::acrossStrip(Cell from, Cell to)
+{
+    return {std::min(from.column, to.column) * CellSize - CellSize, to.row * CellSize - CellSize,
+            (std::max(from.column, to.column) + 2) * CellSize, (to.row + 2) * CellSize};
+}
+
 void LinkIndex::rebuild(const CVocaraDoc &doc)
 {
     m_links.clear();
-    m_buckets.clear();
+    m_byColumn.clear();
+    m_byRow.clear();
     for (NodeId id : doc.nodesInGridOrder()) {
         const NodeData *parent = doc.node(id);
         for (NodeId childId : parent->children) {
@@ -187,35 +233,41 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
         }
     }
     for (std::uint32_t i = 0; i < m_links.size(); ++i) {
-        const Rect reach = linkReach(m_links[i].from, m_links[i].to);
-        for (int row = bucketOf(reach.top, BucketCells); row <= bucketOf(reach.bottom, BucketCells);
-             ++row) {
-            for (int column = bucketOf(reach.left, BucketCells);
-                 column <= bucketOf(reach.right, BucketCells); ++column)
-                m_buckets[bucketKey(row, column)].push_back(i);
-        }
+        const Rect down = downStrip(m_links[i].from, m_links[i].to);
+        for (int b = bucketOf(down.left, BucketCells); b <= bucketOf(down.right, BucketCells); ++b)
+            m_byColumn[b].add(down.top, down.bottom, i);
+        const Rect across = acrossStrip(m_links[i].from, m_links[i].to);
+        for (int b = bucketOf(across.top, BucketCells); b <= bucketOf(across.bottom, BucketCells);
+             ++b)
+            m_byRow[b].add(across.left, across.right, i);
     }
+    for (auto &[bucket, set] : m_byColumn)
+        set.build();
+    for (auto &[bucket, set] : m_byRow)
+        set.build();
 }
 
 std::vector<const LinkIndex::Link *> LinkIndex::linksNear(const Rect &area) const
 {
     const Rect a = area.normalized();
     std::vector<std::uint32_t> found;
-    for (int row = bucketOf(a.top, BucketCells); row <= bucketOf(a.bottom, BucketCells); ++row) {
-        for (int column = bucketOf(a.left, BucketCells); column <= bucketOf(a.right, BucketCells);
-             ++column) {
-            const auto it = m_buckets.find(bucketKey(row, column));
-            if (it != m_buckets.end())
-                found.insert(found.end(), it->second.begin(), it->second.end());
-        }
+    for (int b = bucketOf(a.left, BucketCells); b <= bucketOf(a.right, BucketCells); ++b) {
+        if (const auto it = m_byColumn.find(b); it != m_byColumn.end())
+            it->second.overlapping(a.top, a.bottom, found);
+    }
+    for (int b = bucketOf(a.top, BucketCells); b <= bucketOf(a.bottom, BucketCells); ++b) {
+        if (const auto it = m_byRow.find(b); it != m_byRow.end())
+            it->second.overlapping(a.left, a.right, found);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     std::vector<const Link *> links;
     links.reserve(found.size());
     for (std::uint32_t i : found) {
-        if (linkReach(m_links[i].from, m_links[i].to).intersects(a))
-            links.push_back(&m_links[i]);
+        const Link &link = m_links[i];
+        if (downStrip(link.from, link.to).intersects(a) ||
+            acrossStrip(link.from, link.to).intersects(a))
+            links.push_back(&link);
     }
     return links;
 }

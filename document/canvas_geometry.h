@@ -93,8 +93,34 @@ struct LinkHit
 };
 LinkHit linkAt(const CVocaraDoc &doc, Point p);
 
-// Every link of a flow filed by the cells its route can reach, so that painting a view looks
-// only at the links near it, however large the flow.
+// Static intervals [lo, hi] with ids: which of them overlap a range, found in time that grows
+// with the answer and the logarithm of the count, not with the count.
+class IntervalSet
+{
+public:
+    void add(int lo, int hi, std::uint32_t id) { m_entries.push_back({lo, hi, id}); }
+    // Sorts and summarises what was added; queries need it done.
+    void build();
+    // Appends the ids of the intervals overlapping [lo, hi].
+    void overlapping(int lo, int hi, std::vector<std::uint32_t> &ids) const;
+    size_t size() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        int lo;
+        int hi;
+        std::uint32_t id;
+    };
+    std::vector<Entry> m_entries; // by lo
+    std::vector<int> m_highest;   // a tree of the largest hi below each node
+    size_t m_leaves = 0;
+};
+
+// Every link of a flow filed by where its route runs, so that painting a view looks only at
+// the links near it, however large the flow and however long its links. A route runs down a
+// strip beside the parent's column and then across a strip above the child's row: each strip is
+// filed as an interval under the few buckets of columns (or rows) it lies in.
 class LinkIndex
 {
 public:
@@ -111,10 +137,15 @@ public:
     std::vector<const Link *> linksNear(const Rect &area) const;
     size_t size() const { return m_links.size(); }
 
+    // The two strips a link's route (arrows and a pixel's slack included) stays within.
+    static Rect downStrip(Cell from, Cell to);
+    static Rect acrossStrip(Cell from, Cell to);
+
 private:
     static constexpr int BucketCells = 8;
     std::vector<Link> m_links;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_buckets;
+    std::unordered_map<int, IntervalSet> m_byColumn; // down strips, by bucket of columns
+    std::unordered_map<int, IntervalSet> m_byRow;    // across strips, by bucket of rows
 };
 
 // The cells a rectangle of the canvas touches, clamped to the grid (for painting only what

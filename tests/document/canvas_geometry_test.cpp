@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace vocara;
@@ -148,6 +149,70 @@ TEST(CanvasGeometry, VisibleCellsAndThePrintLayout)
     EXPECT_EQ(printed.arrows[3][0].y - printed.segments[3].from.y, 64);
 }
 
+namespace {
+
+bool drawsInside(const LinkRoute &route, const Rect &view)
+{
+    for (const Segment &line : route.segments) {
+        if (Rect{line.from.x, line.from.y, line.to.x, line.to.y}.normalized().intersects(view))
+            return true;
+    }
+    for (const Triangle &arrow : route.arrows) {
+        const auto [left, right] = std::minmax({arrow[0].x, arrow[1].x, arrow[2].x});
+        const auto [top, bottom] = std::minmax({arrow[0].y, arrow[1].y, arrow[2].y});
+        if (Rect{left, top, right, bottom}.intersects(view))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(CanvasGeometry, LongLinksAreFoundWhereTheyRunAndNowhereElse)
+{
+    // A menu 2,000 rows deep whose last node links back to the top, and a link far across.
+    RecordingDialogs dialogs;
+    CVocaraDoc doc(dialogs);
+    doc.newDocument();
+    const NodeId top = doc.createNode({1, 0}, Kind::Wait);
+    const NodeId deep = doc.createNode({2000, 0}, Kind::Wait);
+    const NodeId far = doc.createNode({3, 400}, Kind::Wait);
+    doc.linkUnchecked(doc.startNode(), top);
+    doc.linkUnchecked(deep, top);
+    doc.linkUnchecked(top, far);
+    LinkIndex index;
+    index.rebuild(doc);
+    auto linksIn = [&](Rect view) {
+        std::set<std::pair<NodeId, NodeId>> near;
+        for (const LinkIndex::Link *link : index.linksNear(view))
+            near.insert({link->parent, link->child});
+        return near;
+    };
+    // Halfway down the back link's leg, and halfway along the far link.
+    EXPECT_EQ(linksIn({0, 50000, 640, 50480}), (std::set<std::pair<NodeId, NodeId>>{{deep, top}}));
+    EXPECT_EQ(linksIn({10000, 0, 10640, 480}), (std::set<std::pair<NodeId, NodeId>>{{top, far}}));
+    // Inside both links' bounding boxes but away from their routes: nothing.
+    EXPECT_TRUE(linksIn({5000, 50000, 5640, 50480}).empty());
+    EXPECT_TRUE(linksIn({10000, 600, 10640, 1080}).empty());
+
+    // The interval sets alone: every overlap, nothing else.
+    IntervalSet set;
+    for (int i = 0; i < 1000; ++i)
+        set.add(i * 10, i * 10 + (i % 7 == 0 ? 100000 : 5), std::uint32_t(i));
+    set.build();
+    std::vector<std::uint32_t> ids;
+    set.overlapping(5003, 5004, ids);
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::uint32_t> expected;
+    for (int i = 0; i < 1000; ++i) {
+        const int lo = i * 10;
+        const int hi = lo + (i % 7 == 0 ? 100000 : 5);
+        if (lo <= 5004 && hi >= 5003)
+            expected.push_back(std::uint32_t(i));
+    }
+    EXPECT_EQ(ids, expected);
+}
+
 TEST(CanvasGeometry, TheLinkIndexFindsEveryLinkAViewCanShow)
 {
     RecordingDialogs dialogs;
@@ -171,11 +236,12 @@ TEST(CanvasGeometry, TheLinkIndexFindsEveryLinkAViewCanShow)
             std::set<std::pair<NodeId, NodeId>> near;
             for (const LinkIndex::Link *link : index.linksNear(view))
                 near.insert({link->parent, link->child});
-            // Whatever a link draws inside the view, the index hands it over.
+            // Whatever a link draws inside the view (a line or an arrowhead), the index hands
+            // it over.
             for (NodeId id : doc.nodesInGridOrder()) {
                 for (NodeId child : doc.node(id)->children) {
                     const LinkRoute route = linkRoute(doc.node(id)->cell, doc.node(child)->cell);
-                    if (route.bounds.intersects(view)) {
+                    if (drawsInside(route, view)) {
                         EXPECT_TRUE(near.count({id, child})) << left << "," << top;
                     }
                 }
