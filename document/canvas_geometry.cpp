@@ -272,6 +272,20 @@ std::vector<const LinkIndex::Link *> LinkIndex::linksNear(const Rect &area) cons
     return links;
 }
 
+LinkHit LinkIndex::linkAt(Point p) const
+{
+    for (const Link *link : linksNear({p.x, p.y, p.x, p.y})) {
+        const LinkRoute r = linkRoute(link->from, link->to);
+        if (!r.bounds.contains(p))
+            continue;
+        for (const Rect &area : r.hitAreas) {
+            if (area.contains(p))
+                return {link->parent, link->child};
+        }
+    }
+    return {};
+}
+
 CellRange cellsIn(const Rect &area)
 {
     const Rect a = area.normalized();

@@ -135,6 +135,8 @@ public:
     void rebuild(const CVocaraDoc &doc);
     // The links whose routes may cross `area` (canvas pixels), in node order, then child order.
     std::vector<const Link *> linksNear(const Rect &area) const;
+    // As linkAt, looking only at the links near the point.
+    LinkHit linkAt(Point p) const;
     size_t size() const { return m_links.size(); }
 
     // The two strips a link's route (arrows and a pixel's slack included) stays within.

@@ -108,22 +108,27 @@ Cell CVocaraView::firstVisibleCell() const
     return Canvas::cellAt(canvasPoint({0, 0}));
 }
 
+const Canvas::LinkIndex &CVocaraView::links() const
+{
+    if (m_linksStale) {
+        m_links.rebuild(m_adapter.doc());
+        m_linksStale = false;
+    }
+    return m_links;
+}
+
 void CVocaraView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-scroll);
     const QRect area = event->rect().translated(scroll);
-    if (m_linksStale) {
-        m_links.rebuild(m_adapter.doc());
-        m_linksStale = false;
-    }
     CanvasMarks marks = m_marks;
     const CanvasSelection &selection = m_adapter.selection();
     marks.selected = selection.node;
     marks.multiSelection = selection.group;
     marks.selectedLink = selection.link;
-    paintCanvas(painter, m_adapter.doc(), m_links, area, marks,
+    paintCanvas(painter, m_adapter.doc(), links(), area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {
         // Where a dragged node would land: its box there, a pixel larger all round.
@@ -292,7 +297,7 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
     if (!ctrl)
         selection.group.clear();
     selection.node = NoNode;
-    selection.link = Canvas::linkAt(m_adapter.doc(), p);
+    selection.link = links().linkAt(p);
     m_adapter.setSelection(std::move(selection));
     m_gesture = Gesture::Sweeping;
     viewport()->update();

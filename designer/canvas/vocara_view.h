@@ -129,6 +129,8 @@ private:
     QTimer m_tipTimer;
     int m_tipDelay = 700;
     NodeId m_tipNode = NoNode;
+    // The links filed for painting and hit-testing, filed anew after the flow changed shape.
+    const Canvas::LinkIndex &links() const;
     mutable Canvas::LinkIndex m_links;
     mutable bool m_linksStale = true;
 };

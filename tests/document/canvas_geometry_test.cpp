@@ -110,6 +110,13 @@ TEST(CanvasGeometry, LinksAreHitInNodeOrderThenChildOrder)
     EXPECT_EQ(linkAt(doc, {100, 149}), (LinkHit{a, c}));             // the leg across to c
     EXPECT_EQ(linkAt(doc, {200, 10}), LinkHit{});
     EXPECT_EQ(linkAt(doc, {30, 20}), LinkHit{});
+    // The index answers the same, looking only near the point.
+    LinkIndex index;
+    index.rebuild(doc);
+    for (int y = 0; y < 220; y += 3) {
+        for (int x = 0; x < 180; x += 3)
+            EXPECT_EQ(index.linkAt({x, y}), linkAt(doc, {x, y})) << x << "," << y;
+    }
 }
 
 TEST(CanvasGeometry, VisibleCellsAndThePrintLayout)
