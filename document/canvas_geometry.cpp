@@ -21,10 +21,30 @@ Rect unite(const Rect &a, const Rect &b)
             std::max(a.bottom, b.bottom)};
 }
 
+// The steps i in [0, count) for which base + direction * (offset + i * step) lies within
+// [low, high]: the arrowheads along a leg that a clip rectangle can show.
+std::pair<int, int> stepsWithin(int base, int direction, int offset, int step, int count, int low,
+                                int high)
+{
+    // In the leg's own direction, positions run from `offset` upwards.
+    const long long from =
+        direction > 0 ? low - static_cast<long long>(base) : static_cast<long long>(base) - high;
+    const long long to =
+        direction > 0 ? high - static_cast<long long>(base) : static_cast<long long>(base) - low;
+    auto floorDiv = [](long long a, long long b) {
+        return a >= 0 ? a / b : -((-a + b - 1) / b);
+    };
+    const long long first = std::clamp<long long>(-floorDiv(-(from - offset), step), 0, count);
+    const long long last = std::clamp<long long>(floorDiv(to - offset, step) + 1, first, count);
+    return {static_cast<int>(first), static_cast<int>(last)};
+}
+
 // The route between a parent's out-port (centre px, bottom pb) and a child's in-port (centre
 // cx, top ct) at `s` times the screen's size. The ports' rectangles give the stubs' hit areas.
+// With a clip, only the arrowheads along the legs that fall inside it are made: a link that
+// runs the height of a large flow costs what a view shows of it.
 LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const Rect &outPort,
-                const Rect &inPort, int s)
+                const Rect &inPort, int s, const Rect *clip = nullptr)
 {
     LinkRoute r;
     const int d = child.column >= parent.column ? 1 : -1;
@@ -55,7 +75,14 @@ LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const R
         r.segments.push_back({{gutter, jogY}, {gutter, legY}});
         const int down = legY >= jogY ? 1 : -1;
         const int alongLeg = std::abs(pb - ct) / step;
-        for (int i = 0; i < alongLeg; ++i) {
+        const int arrowSlack = 4 * s;
+        auto [firstDown, lastDown] =
+            clip ? (gutter + arrowSlack < clip->left || gutter - arrowSlack > clip->right
+                        ? std::pair<int, int>{0, 0}
+                        : stepsWithin(jogY, down, 16 * s, step, alongLeg, clip->top - arrowSlack,
+                                      clip->bottom + arrowSlack))
+                 : std::pair<int, int>{0, alongLeg};
+        for (int i = firstDown; i < lastDown; ++i) {
             const int y = jogY + down * (16 * s + i * step);
             r.arrows.push_back(
                 {Point{gutter - 2 * s, y}, {gutter + 2 * s, y}, {gutter, y + down * 2 * s}});
@@ -64,7 +91,13 @@ LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const R
         const int toChild = cx >= gutter ? 1 : -1;
         const int alongChildLeg =
             std::abs((child.column - parent.column) * step + 25 * s * d) / step - 1;
-        for (int i = 0; i < alongChildLeg; ++i) {
+        auto [firstAcross, lastAcross] =
+            clip ? (legY + arrowSlack < clip->top || legY - arrowSlack > clip->bottom
+                        ? std::pair<int, int>{0, 0}
+                        : stepsWithin(cx, -toChild, 8 * s, step, std::max(0, alongChildLeg),
+                                      clip->left - arrowSlack, clip->right + arrowSlack))
+                 : std::pair<int, int>{0, alongChildLeg};
+        for (int i = firstAcross; i < lastAcross; ++i) {
             const int x = cx - toChild * (8 * s + i * step);
             r.arrows.push_back({Point{x - toChild * 2 * s, legY - 2 * s},
                                 {x - toChild * 2 * s, legY + 2 * s},
@@ -121,7 +154,9 @@ bool onOutPort(Point p)
            y <= OutPort.bottom + 1;
 }
 
-LinkRoute linkRoute(Cell parent, Cell child)
+namespace {
+
+LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip)
 {
     const Rect from = nodeBox(parent);
     const Rect to = nodeBox(child);
@@ -129,7 +164,20 @@ LinkRoute linkRoute(Cell parent, Cell child)
     const Rect in =
         offset(Rect{InPort.left, InPort.top, InPort.right, InPort.bottom - 1}, {to.left, to.top});
     return route(parent, child, (out.left + out.right) / 2, out.bottom, (in.left + in.right) / 2,
-                 in.top, out, in, 1);
+                 in.top, out, in, 1, clip);
+}
+
+} // namespace
+
+LinkRoute linkRoute(Cell parent, Cell child)
+{
+    return screenRoute(parent, child, nullptr);
+}
+
+LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip)
+{
+    const Rect area = clip.normalized();
+    return screenRoute(parent, child, &area);
 }
 
 LinkHit linkAt(const CVocaraDoc &doc, Point p)

@@ -82,6 +82,9 @@ struct LinkRoute
 // the child sits right below, a jog into the gutter between columns, a leg along it and a leg
 // across to the child, with arrowheads every cell.
 LinkRoute linkRoute(Cell parent, Cell child);
+// The same route with only the arrowheads that fall inside `clip` (canvas pixels): what a view
+// paints of a link however long it is.
+LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip);
 
 // The first link (parents in grid order, then children in order) whose hit areas contain the
 // point; {NoNode, NoNode} when none does.

@@ -34,9 +34,11 @@ const QPixmap &gridTile()
     return *tile;
 }
 
-void paintLink(QPainter &painter, Cell parent, Cell child, const QColor &color)
+// Only what `area` shows of the link: a long link's arrowheads elsewhere are not even made.
+void paintLink(QPainter &painter, Cell parent, Cell child, const QColor &color,
+               const Canvas::Rect &area)
 {
-    paintRoute(painter, Canvas::linkRoute(parent, child), color);
+    paintRoute(painter, Canvas::linkRoute(parent, child, area), color);
 }
 
 } // namespace
@@ -135,19 +137,19 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
     }
 
     // Links: those near the area, then the selected one, then the simulator's path.
-    for (const Canvas::LinkIndex::Link *link :
-         links.linksNear({area.left(), area.top(), area.right(), area.bottom()}))
-        paintLink(painter, link->from, link->to, colors.lineNotSelected);
+    const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
+    for (const Canvas::LinkIndex::Link *link : links.linksNear(clip))
+        paintLink(painter, link->from, link->to, colors.lineNotSelected, clip);
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)
-        paintLink(painter, linkParent->cell, linkChild->cell, colors.lineSelected);
+        paintLink(painter, linkParent->cell, linkChild->cell, colors.lineSelected, clip);
     if (marks.showSimulatorPath) {
         for (size_t i = 1; i < marks.simulatorPath.size(); ++i) {
             const NodeData *from = doc.node(marks.simulatorPath[i - 1]);
             const NodeData *to = doc.node(marks.simulatorPath[i]);
             if (from && to && contains(from->children, to->id))
-                paintLink(painter, from->cell, to->cell, colors.simulatorPath);
+                paintLink(painter, from->cell, to->cell, colors.simulatorPath, clip);
         }
     }
 

@@ -175,6 +175,46 @@ bool drawsInside(const LinkRoute &route, const Rect &view)
 
 } // namespace
 
+TEST(CanvasGeometry, AClippedRouteHasEveryArrowheadTheClipShows)
+{
+    auto box = [](const Triangle &t) {
+        const auto [left, right] = std::minmax({t[0].x, t[1].x, t[2].x});
+        const auto [top, bottom] = std::minmax({t[0].y, t[1].y, t[2].y});
+        return Rect{left, top, right, bottom};
+    };
+    const std::pair<Cell, Cell> links[] = {
+        {{3, 2}, {400, 9}}, {{400, 9}, {3, 2}}, {{5, 30}, {6, 1}}, {{2, 2}, {3, 2}},
+        {{7, 7}, {7, 7}},   {{9, 1}, {2, 60}},  {{1, 0}, {1, 1}},
+    };
+    for (const auto &[from, to] : links) {
+        const LinkRoute full = linkRoute(from, to);
+        for (int top = -300; top < 21000; top += 777) {
+            for (int left = -300; left < 3500; left += 333) {
+                const Rect clip{left, top, left + 640, top + 480};
+                const LinkRoute clipped = linkRoute(from, to, clip);
+                EXPECT_EQ(clipped.segments, full.segments);
+                EXPECT_EQ(clipped.hitAreas, full.hitAreas);
+                std::set<std::vector<int>> made;
+                for (const Triangle &t : clipped.arrows) {
+                    made.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y});
+                    // Nothing the full route does not have.
+                    EXPECT_NE(std::find(full.arrows.begin(), full.arrows.end(), t),
+                              full.arrows.end())
+                        << from.row << "," << from.column << " -> " << to.row << "," << to.column
+                        << " at " << left << "," << top << ": " << t[0].x << "," << t[0].y;
+                }
+                for (const Triangle &t : full.arrows) {
+                    if (box(t).intersects(clip)) {
+                        EXPECT_TRUE(made.count({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}))
+                            << from.row << "," << from.column << " -> " << to.row << ","
+                            << to.column << " at " << left << "," << top;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CanvasGeometry, LongLinksAreFoundWhereTheyRunAndNowhereElse)
 {
     // A menu 2,000 rows deep whose last node links back to the top, and a link far across.
