@@ -4,10 +4,14 @@
 #include "document/ivr_settings.h"
 #include "document/vocara_doc.h"
 
+#include <QLine>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <vector>
 
 namespace vocara {
 
@@ -39,6 +43,42 @@ void paintLink(QPainter &painter, Cell parent, Cell child, const QColor &color,
                const Canvas::Rect &area)
 {
     paintRoute(painter, Canvas::linkRoute(parent, child, area), color);
+}
+
+struct TriangleHash
+{
+    size_t operator()(const std::array<int, 6> &t) const
+    {
+        size_t h = 0;
+        for (int v : t)
+            h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+        return h;
+    }
+};
+
+// The links of one colour at once, with only what `area` shows of each: their lines in one
+// call, and each arrowhead once however many links share it (links into the cells of a row run
+// along the same lane, their arrowheads on the same spots).
+void paintLinks(QPainter &painter, const std::vector<const Canvas::LinkIndex::Link *> &near,
+                const QColor &color, const Canvas::Rect &area)
+{
+    std::vector<QLine> lines;
+    std::unordered_set<std::array<int, 6>, TriangleHash> drawn;
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(color);
+    for (const Canvas::LinkIndex::Link *link : near) {
+        const Canvas::LinkRoute route = Canvas::linkRoute(link->from, link->to, area);
+        for (const Canvas::Segment &s : route.segments)
+            lines.emplace_back(s.from.x, s.from.y, s.to.x, s.to.y);
+        for (const Canvas::Triangle &t : route.arrows) {
+            if (!drawn.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}).second)
+                continue;
+            const QPoint points[3] = {{t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y}};
+            painter.drawPolygon(points, 3);
+        }
+    }
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace
@@ -138,8 +178,7 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
 
     // Links: those near the area, then the selected one, then the simulator's path.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
-    for (const Canvas::LinkIndex::Link *link : links.linksNear(clip))
-        paintLink(painter, link->from, link->to, colors.lineNotSelected, clip);
+    paintLinks(painter, links.linksNear(clip), colors.lineNotSelected, clip);
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)
