@@ -14,6 +14,7 @@
 namespace vocara {
 
 class DocumentAdapter;
+struct CanvasSelection;
 class IvrSettings;
 
 // The flow canvas: the grid, the links and the node boxes of the document, scrolled; the
@@ -105,6 +106,7 @@ private:
     void selectAndShow(NodeId id);
     void pageScroll(Qt::Orientation orientation, bool forward);
     void updateCursor();
+    static void addToGroup(CanvasSelection &selection, NodeId id);
     void leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers);
     void leftRelease(const QPoint &pos, Qt::KeyboardModifiers modifiers);
     NodeId nodeUnder(const QPoint &viewportPos) const;
