@@ -44,7 +44,7 @@ std::pair<int, int> stepsWithin(int base, int direction, int offset, int step, i
 // With a clip, only the arrowheads along the legs that fall inside it are made: a link that
 // runs the height of a large flow costs what a view shows of it.
 LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const Rect &outPort,
-                const Rect &inPort, int s, const Rect *clip = nullptr)
+                const Rect &inPort, int s, const Rect *clip = nullptr, bool endsOnly = false)
 {
     LinkRoute r;
     const int d = child.column >= parent.column ? 1 : -1;
@@ -72,31 +72,35 @@ LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const R
         r.arrows.push_back({Point{px + 12 * s * d, jogY - 2 * s},
                             {px + 12 * s * d, jogY + 2 * s},
                             {px + 14 * s * d, jogY}});
-        r.segments.push_back({{gutter, jogY}, {gutter, legY}});
+        if (!endsOnly)
+            r.segments.push_back({{gutter, jogY}, {gutter, legY}});
         const int down = legY >= jogY ? 1 : -1;
         const int alongLeg = std::abs(pb - ct) / step;
         const int arrowSlack = 4 * s;
         auto [firstDown, lastDown] =
-            clip ? (gutter + arrowSlack < clip->left || gutter - arrowSlack > clip->right
-                        ? std::pair<int, int>{0, 0}
-                        : stepsWithin(jogY, down, 16 * s, step, alongLeg, clip->top - arrowSlack,
-                                      clip->bottom + arrowSlack))
-                 : std::pair<int, int>{0, alongLeg};
+            endsOnly ? std::pair<int, int>{0, 0}
+            : clip   ? (gutter + arrowSlack < clip->left || gutter - arrowSlack > clip->right
+                            ? std::pair<int, int>{0, 0}
+                            : stepsWithin(jogY, down, 16 * s, step, alongLeg, clip->top - arrowSlack,
+                                          clip->bottom + arrowSlack))
+                     : std::pair<int, int>{0, alongLeg};
         for (int i = firstDown; i < lastDown; ++i) {
             const int y = jogY + down * (16 * s + i * step);
             r.arrows.push_back(
                 {Point{gutter - 2 * s, y}, {gutter + 2 * s, y}, {gutter, y + down * 2 * s}});
         }
-        r.segments.push_back({{gutter, legY}, {cx, legY}});
+        if (!endsOnly)
+            r.segments.push_back({{gutter, legY}, {cx, legY}});
         const int toChild = cx >= gutter ? 1 : -1;
         const int alongChildLeg =
             std::abs((child.column - parent.column) * step + 25 * s * d) / step - 1;
         auto [firstAcross, lastAcross] =
-            clip ? (legY + arrowSlack < clip->top || legY - arrowSlack > clip->bottom
-                        ? std::pair<int, int>{0, 0}
-                        : stepsWithin(cx, -toChild, 8 * s, step, std::max(0, alongChildLeg),
-                                      clip->left - arrowSlack, clip->right + arrowSlack))
-                 : std::pair<int, int>{0, alongChildLeg};
+            endsOnly ? std::pair<int, int>{0, 0}
+            : clip   ? (legY + arrowSlack < clip->top || legY - arrowSlack > clip->bottom
+                            ? std::pair<int, int>{0, 0}
+                            : stepsWithin(cx, -toChild, 8 * s, step, std::max(0, alongChildLeg),
+                                          clip->left - arrowSlack, clip->right + arrowSlack))
+                     : std::pair<int, int>{0, alongChildLeg};
         for (int i = firstAcross; i < lastAcross; ++i) {
             const int x = cx - toChild * (8 * s + i * step);
             r.arrows.push_back({Point{x - toChild * 2 * s, legY - 2 * s},
@@ -156,7 +160,7 @@ bool onOutPort(Point p)
 
 namespace {
 
-LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip)
+LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip, bool endsOnly = false)
 {
     const Rect from = nodeBox(parent);
     const Rect to = nodeBox(child);
@@ -164,7 +168,7 @@ LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip)
     const Rect in =
         offset(Rect{InPort.left, InPort.top, InPort.right, InPort.bottom - 1}, {to.left, to.top});
     return route(parent, child, (out.left + out.right) / 2, out.bottom, (in.left + in.right) / 2,
-                 in.top, out, in, 1, clip);
+                 in.top, out, in, 1, clip, endsOnly);
 }
 
 } // namespace
@@ -178,6 +182,61 @@ LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip)
 {
     const Rect area = clip.normalized();
     return screenRoute(parent, child, &area);
+}
+
+LinkRoute linkEnds(Cell parent, Cell child)
+{
+    return screenRoute(parent, child, nullptr, true);
+}
+
+std::vector<LinkLeg> linkLegs(Cell parent, Cell child)
+{
+    // The same measures as the route's, at the screen's size.
+    if (child.column == parent.column && child.row == parent.row + 1)
+        return {};
+    const Rect from = nodeBox(parent);
+    const Rect to = nodeBox(child);
+    const Rect out = offset(OutPort, {from.left, from.top});
+    const Rect in =
+        offset(Rect{InPort.left, InPort.top, InPort.right, InPort.bottom - 1}, {to.left, to.top});
+    const int px = (out.left + out.right) / 2;
+    const int pb = out.bottom;
+    const int cx = (in.left + in.right) / 2;
+    const int ct = in.top;
+    const int d = child.column >= parent.column ? 1 : -1;
+    const int stub = 6;
+    const int step = 50;
+    const int jogY = pb + stub;
+    const int legY = ct - stub;
+    const int gutter = px + 25 * d;
+    std::vector<LinkLeg> legs(2);
+    LinkLeg &down = legs[0];
+    down.vertical = true;
+    down.at = gutter;
+    down.from = std::min(jogY, legY);
+    down.to = std::max(jogY, legY);
+    down.direction = legY >= jogY ? 1 : -1;
+    if (const int count = std::abs(pb - ct) / step; count > 0) {
+        const int a = jogY + down.direction * 16;
+        const int b = jogY + down.direction * (16 + (count - 1) * step);
+        down.first = std::min(a, b);
+        down.last = std::max(a, b);
+    }
+    LinkLeg &across = legs[1];
+    across.vertical = false;
+    across.at = legY;
+    across.from = std::min(gutter, cx);
+    across.to = std::max(gutter, cx);
+    const int toChild = cx >= gutter ? 1 : -1;
+    across.direction = toChild;
+    if (const int count = std::abs((child.column - parent.column) * step + 25 * d) / step - 1;
+        count > 0) {
+        const int a = cx - toChild * 8;
+        const int b = cx - toChild * (8 + (count - 1) * step);
+        across.first = std::min(a, b);
+        across.last = std::max(a, b);
+    }
+    return legs;
 }
 
 LinkHit linkAt(const CVocaraDoc &doc, Point p)
@@ -289,10 +348,122 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
              ++b)
             m_byRow[b].add(across.left, across.right, i);
     }
-    for (auto &[bucket, set] : m_byColumn)
-        set.build();
-    for (auto &[bucket, set] : m_byRow)
-        set.build();
+    // The ends: a cell's margin round the parent's and the child's cell.
+    m_endsByColumn.clear();
+    for (std::uint32_t i = 0; i < m_links.size(); ++i) {
+        for (const Cell cell : {m_links[i].from, m_links[i].to}) {
+            const Rect near{cell.column * CellSize - CellSize, cell.row * CellSize - CellSize,
+                            (cell.column + 2) * CellSize, (cell.row + 2) * CellSize};
+            for (int b = bucketOf(near.left, BucketCells); b <= bucketOf(near.right, BucketCells);
+                 ++b)
+                m_endsByColumn[b].add(near.top, near.bottom, i);
+        }
+    }
+    // The legs, lane by lane: the lines merged where they overlap, the arrowheads where their
+    // runs overlap or follow on (a lane's arrowheads all lie on the same 50-pixel beat).
+    struct Run
+    {
+        bool vertical;
+        int at;
+        int direction; // 0: the line; +1 or -1: the arrowheads pointing that way
+        int from;
+        int to;
+        auto operator<=>(const Run &) const = default;
+    };
+    std::vector<Run> runs;
+    runs.reserve(m_links.size() * 4);
+    for (const Link &link : m_links) {
+        for (const LinkLeg &leg : linkLegs(link.from, link.to)) {
+            runs.push_back({leg.vertical, leg.at, 0, leg.from, leg.to});
+            if (leg.first <= leg.last)
+                runs.push_back({leg.vertical, leg.at, leg.direction, leg.first, leg.last});
+        }
+    }
+    // Lane by lane, in order along each.
+    std::sort(runs.begin(), runs.end());
+    m_lanes.clear();
+    for (size_t i = 0; i < runs.size();) {
+        const Run &head = runs[i];
+        const int gap = head.direction == 0 ? 0 : CellSize;
+        int from = head.from;
+        int to = head.to;
+        size_t next = i + 1;
+        for (; next < runs.size() && runs[next].vertical == head.vertical &&
+               runs[next].at == head.at && runs[next].direction == head.direction &&
+               runs[next].from <= to + gap;
+             ++next)
+            to = std::max(to, runs[next].to);
+        LinkLeg lane;
+        lane.vertical = head.vertical;
+        lane.at = head.at;
+        lane.direction = head.direction;
+        if (head.direction == 0) {
+            lane.from = from;
+            lane.to = to; // a line, no arrowheads
+        } else {
+            lane.from = 1;
+            lane.to = 0; // arrowheads, no line
+            lane.first = from;
+            lane.last = to;
+        }
+        m_lanes.push_back(lane);
+        i = next;
+    }
+    m_lanesByColumn.clear();
+    m_lanesByRow.clear();
+    for (std::uint32_t i = 0; i < m_lanes.size(); ++i) {
+        const LinkLeg &lane = m_lanes[i];
+        const int lo = lane.direction == 0 ? lane.from : lane.first;
+        const int hi = lane.direction == 0 ? lane.to : lane.last;
+        // A pixel's slack beside the lane and four along it, for the arrowheads' size.
+        (lane.vertical ? m_lanesByColumn : m_lanesByRow)[bucketOf(lane.at, BucketCells)].add(
+            lo - 4, hi + 4, i);
+    }
+    for (auto *sets : {&m_byColumn, &m_byRow, &m_endsByColumn, &m_lanesByColumn, &m_lanesByRow})
+        for (auto &[bucket, set] : *sets)
+            set.build();
+}
+
+std::vector<const LinkIndex::Link *> LinkIndex::endsNear(const Rect &area) const
+{
+    const Rect a = area.normalized();
+    std::vector<std::uint32_t> found;
+    for (int b = bucketOf(a.left, BucketCells); b <= bucketOf(a.right, BucketCells); ++b) {
+        if (const auto it = m_endsByColumn.find(b); it != m_endsByColumn.end())
+            it->second.overlapping(a.top, a.bottom, found);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<const Link *> links;
+    links.reserve(found.size());
+    for (std::uint32_t i : found)
+        links.push_back(&m_links[i]);
+    return links;
+}
+
+std::vector<const LinkLeg *> LinkIndex::lanesNear(const Rect &area) const
+{
+    const Rect a = area.normalized();
+    std::vector<std::uint32_t> found;
+    // A lane lies on its `at`: the buckets of the area, and one either side for the slack.
+    for (int b = bucketOf(a.left - 4, BucketCells); b <= bucketOf(a.right + 4, BucketCells); ++b) {
+        if (const auto it = m_lanesByColumn.find(b); it != m_lanesByColumn.end())
+            it->second.overlapping(a.top, a.bottom, found);
+    }
+    for (int b = bucketOf(a.top - 4, BucketCells); b <= bucketOf(a.bottom + 4, BucketCells); ++b) {
+        if (const auto it = m_lanesByRow.find(b); it != m_lanesByRow.end())
+            it->second.overlapping(a.left, a.right, found);
+    }
+    std::vector<const LinkLeg *> lanes;
+    for (std::uint32_t i : found) {
+        const LinkLeg &lane = m_lanes[i];
+        const int across = lane.at;
+        const bool near = lane.vertical ? across >= a.left - 4 && across <= a.right + 4
+                                        : across >= a.top - 4 && across <= a.bottom + 4;
+        if (near)
+            lanes.push_back(&lane);
+    }
+    return lanes;
 }
 
 std::vector<const LinkIndex::Link *> LinkIndex::linksNear(const Rect &area) const

@@ -86,6 +86,26 @@ LinkRoute linkRoute(Cell parent, Cell child);
 // paints of a link however long it is.
 LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip);
 
+// A route without its two long legs and their arrowheads: the stubs, the jog, and the three
+// arrowheads at the ends (segments and arrows in the order linkRoute gives them).
+LinkRoute linkEnds(Cell parent, Cell child);
+
+// The two long legs of a link's route (none for a child right below its parent): the line
+// down (or up) the gutter and the line across to the child, and the arrowheads along each, at
+// `first`, `first + 50`, ... up to `last` (in increasing coordinate; none when first > last),
+// pointing `direction` (+1: down or right).
+struct LinkLeg
+{
+    bool vertical = true;
+    int at = 0; // x of a vertical leg, y of a horizontal one
+    int from = 0;
+    int to = 0; // the line, from <= to
+    int direction = 1;
+    int first = 1;
+    int last = 0;
+};
+std::vector<LinkLeg> linkLegs(Cell parent, Cell child);
+
 // The first link (parents in grid order, then children in order) whose hit areas contain the
 // point; {NoNode, NoNode} when none does.
 struct LinkHit
@@ -138,6 +158,11 @@ public:
     void rebuild(const CVocaraDoc &doc);
     // The links whose routes may cross `area` (canvas pixels), in node order, then child order.
     std::vector<const Link *> linksNear(const Rect &area) const;
+    // The links whose ends (stubs and jog) may be in `area`, in node order, then child order.
+    std::vector<const Link *> endsNear(const Rect &area) const;
+    // The legs of every link merged lane by lane (a lane: one x of a gutter or one y above a
+    // row, and a direction): what crosses `area` of them, however many links run there.
+    std::vector<const LinkLeg *> lanesNear(const Rect &area) const;
     // As linkAt, looking only at the links near the point.
     LinkHit linkAt(Point p) const;
     size_t size() const { return m_links.size(); }
@@ -149,8 +174,12 @@ public:
 private:
     static constexpr int BucketCells = 8;
     std::vector<Link> m_links;
-    std::unordered_map<int, IntervalSet> m_byColumn; // down strips, by bucket of columns
-    std::unordered_map<int, IntervalSet> m_byRow;    // across strips, by bucket of rows
+    std::unordered_map<int, IntervalSet> m_byColumn;      // down strips, by bucket of columns
+    std::unordered_map<int, IntervalSet> m_byRow;         // across strips, by bucket of rows
+    std::unordered_map<int, IntervalSet> m_endsByColumn;  // both ends, by bucket of columns
+    std::vector<LinkLeg> m_lanes;                         // merged legs
+    std::unordered_map<int, IntervalSet> m_lanesByColumn; // vertical ones, by bucket of x
+    std::unordered_map<int, IntervalSet> m_lanesByRow;    // horizontal ones, by bucket of y
 };
 
 // The cells a rectangle of the canvas touches, clamped to the grid (for painting only what

@@ -56,32 +56,63 @@ struct TriangleHash
     }
 };
 
-// The links of one colour at once, with only what `area` shows of each: their lines in one
-// call, and each arrowhead once however many links share it (links into the cells of a row run
-// along the same lane, their arrowheads on the same spots).
-void paintLinks(QPainter &painter, const std::vector<const Canvas::LinkIndex::Link *> &near,
-                const QColor &color, const Canvas::Rect &area)
+} // namespace
+
+// Every link of the index in one colour, with only what `area` shows: the ends of the links
+// whose cells are near, and the legs lane by lane however many links run in a lane, so that a
+// frame costs what it shows. Lines go in one call; each arrowhead is drawn once.
+void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor &color,
+                const Canvas::Rect &area)
 {
     std::vector<QLine> lines;
     std::unordered_set<std::array<int, 6>, TriangleHash> drawn;
     painter.setPen(QPen(color, 1));
     painter.setBrush(color);
-    for (const Canvas::LinkIndex::Link *link : near) {
-        const Canvas::LinkRoute route = Canvas::linkRoute(link->from, link->to, area);
-        for (const Canvas::Segment &s : route.segments)
+    auto arrow = [&](const Canvas::Triangle &t) {
+        if (!drawn.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}).second)
+            return;
+        const QPoint points[3] = {{t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y}};
+        painter.drawPolygon(points, 3);
+    };
+    for (const Canvas::LinkIndex::Link *link : links.endsNear(area)) {
+        const Canvas::LinkRoute ends = Canvas::linkEnds(link->from, link->to);
+        for (const Canvas::Segment &s : ends.segments)
             lines.emplace_back(s.from.x, s.from.y, s.to.x, s.to.y);
-        for (const Canvas::Triangle &t : route.arrows) {
-            if (!drawn.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}).second)
-                continue;
-            const QPoint points[3] = {{t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y}};
-            painter.drawPolygon(points, 3);
+        for (const Canvas::Triangle &t : ends.arrows)
+            arrow(t);
+    }
+    const Canvas::Rect clip = area.normalized();
+    for (const Canvas::LinkLeg *lane : links.lanesNear(clip)) {
+        if (lane->from <= lane->to) {
+            if (lane->vertical)
+                lines.emplace_back(lane->at, lane->from, lane->at, lane->to);
+            else
+                lines.emplace_back(lane->from, lane->at, lane->to, lane->at);
+        }
+        if (lane->first > lane->last)
+            continue;
+        // The arrowheads on the lane's beat that the area can show.
+        const int low = (lane->vertical ? clip.top : clip.left) - 4;
+        const int high = (lane->vertical ? clip.bottom : clip.right) + 4;
+        const int step = CellSize;
+        int position = lane->first;
+        if (position < low)
+            position += (low - position + step - 1) / step * step;
+        for (; position <= lane->last && position <= high; position += step) {
+            const int d = lane->direction;
+            if (lane->vertical)
+                arrow({Canvas::Point{lane->at - 2, position},
+                       {lane->at + 2, position},
+                       {lane->at, position + d * 2}});
+            else
+                arrow({Canvas::Point{position - d * 2, lane->at - 2},
+                       {position - d * 2, lane->at + 2},
+                       {position, lane->at}});
         }
     }
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     painter.setBrush(Qt::NoBrush);
 }
-
-} // namespace
 
 void paintRoute(QPainter &painter, const Canvas::LinkRoute &route, const QColor &color, int width)
 {
@@ -178,7 +209,7 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
 
     // Links: those near the area, then the selected one, then the simulator's path.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
-    paintLinks(painter, links.linksNear(clip), colors.lineNotSelected, clip);
+    paintLinks(painter, links, colors.lineNotSelected, clip);
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)

@@ -57,6 +57,11 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
                  const QRect &area, const CanvasMarks &marks, const CanvasColors &colors,
                  GridStyle grid = GridStyle::Tiles);
 
+// Every link of the index in one colour, with only what `area` (canvas pixels) shows of them:
+// the same pixels as painting each link's whole route, at a cost that follows the area.
+void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor &color,
+                const Canvas::Rect &area);
+
 // A link's segments and arrowheads in one colour, `width` pixels (or units) wide.
 void paintRoute(QPainter &painter, const Canvas::LinkRoute &route, const QColor &color,
                 int width = 1);

@@ -6,6 +6,7 @@
 
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 using namespace vocara;
@@ -252,4 +253,50 @@ TEST_F(Canvas, NodeToolsPlaceNodesPushingOccupantsDownAndUndoRestores)
     EXPECT_EQ(dialogs.texts().back(), "Can not Add any node while simulator running");
     EXPECT_EQ(at({8, 8}), NoNode);
     EXPECT_EQ(view().tool(), CanvasTool::pointer());
+}
+
+TEST(CanvasLinks, LaneByLaneTheSamePixelsAsLinkByLink)
+{
+    // Short and long links, back up the page and far across, many into the same rows.
+    RecordingDialogs dialogs;
+    CVocaraDoc doc(dialogs);
+    doc.newDocument();
+    std::vector<NodeId> nodes{doc.startNode()};
+    for (int i = 1; i < 160; ++i)
+        nodes.push_back(doc.createNode({(i * 7) % 90 + 1, (i * 13) % 70}, Kind::Wait));
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        doc.linkUnchecked(nodes[(i * 31) % i], nodes[i]);
+        if (i % 3 == 0)
+            doc.linkUnchecked(nodes[i], nodes[(i * 17) % i + 1]);
+    }
+    Canvas::LinkIndex index;
+    index.rebuild(doc);
+    const QColor colour(0, 0, 139);
+    for (int top = -100; top < 4600; top += 530) {
+        for (int left = -100; left < 3600; left += 610) {
+            const QRect area(left, top, 640, 480);
+            auto picture = [&](auto paint) {
+                QImage image(area.size(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.translate(-area.topLeft());
+                paint(painter);
+                painter.end();
+                return image;
+            };
+            const QImage lanes = picture([&](QPainter &painter) {
+                paintLinks(painter, index, colour,
+                           {area.left(), area.top(), area.right(), area.bottom()});
+            });
+            const QImage whole = picture([&](QPainter &painter) {
+                for (NodeId id : doc.nodesInGridOrder()) {
+                    for (NodeId child : doc.node(id)->children)
+                        paintRoute(painter,
+                                   Canvas::linkRoute(doc.node(id)->cell, doc.node(child)->cell),
+                                   colour);
+                }
+            });
+            ASSERT_EQ(lanes, whole) << left << "," << top;
+        }
+    }
 }
