@@ -139,6 +139,34 @@ bool waitAsAsked(SSL *ssl, int result, int fd, std::chrono::steady_clock::time_p
     }
 }
 
+// Runs a handshake step (SSL_connect or SSL_accept) until it is done, the peer's certificate
+// is refused, the connection breaks or time is up.
+TlsOutcome handshake(SSL *ssl, int (*step)(SSL *), int fd,
+                     std::chrono::steady_clock::time_point deadline, std::string_view closed,
+                     std::string &detail)
+{
+    for (;;) {
+        errno = 0;
+        const int result = step(ssl);
+        if (result == 1)
+            return TlsOutcome::Started;
+        const int error = SSL_get_error(ssl, result);
+        if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK) {
+            detail = X509_verify_cert_error_string(verified);
+            ERR_clear_error();
+            return TlsOutcome::NotVerified;
+        }
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            detail = lastError(closed);
+            return TlsOutcome::Failed;
+        }
+        if (!waitAsAsked(ssl, result, fd, deadline)) {
+            detail = "no answer in time";
+            return TlsOutcome::Failed;
+        }
+    }
+}
+
 } // namespace
 
 struct TlsChannel::Handles
@@ -218,28 +246,11 @@ TlsOutcome TlsChannel::start(int fd, const std::string &host, const std::string 
                  const_cast<char *>(host.c_str()));
         SSL_set1_host(ssl, host.c_str());
     }
-    for (;;) {
-        errno = 0;
-        const int result = SSL_connect(ssl);
-        if (result == 1)
-            break;
-        const int error = SSL_get_error(ssl, result);
-        if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK) {
-            detail = X509_verify_cert_error_string(verified);
-            ERR_clear_error();
-            return TlsOutcome::NotVerified;
-        }
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-            detail = lastError("the server closed the connection");
-            return TlsOutcome::Failed;
-        }
-        if (!waitAsAsked(ssl, result, fd, deadline)) {
-            detail = "no answer in time";
-            return TlsOutcome::Failed;
-        }
-    }
-    channel.reset(new TlsChannel(std::move(handles), fd));
-    return TlsOutcome::Started;
+    const TlsOutcome outcome =
+        handshake(ssl, SSL_connect, fd, deadline, "the server closed the connection", detail);
+    if (outcome == TlsOutcome::Started)
+        channel.reset(new TlsChannel(std::move(handles), fd));
+    return outcome;
 }
 
 bool TlsChannel::sendAll(std::string_view bytes, std::chrono::steady_clock::time_point deadline)
@@ -365,28 +376,11 @@ TlsOutcome TlsServer::accept(int fd, std::chrono::milliseconds timeout,
         return TlsOutcome::Failed;
     }
     SSL *ssl = handles->ssl;
-    for (;;) {
-        errno = 0;
-        const int result = SSL_accept(ssl);
-        if (result == 1)
-            break;
-        const int error = SSL_get_error(ssl, result);
-        if (const long verified = SSL_get_verify_result(ssl); verified != X509_V_OK) {
-            detail = X509_verify_cert_error_string(verified);
-            ERR_clear_error();
-            return TlsOutcome::NotVerified;
-        }
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-            detail = lastError("the client closed the connection");
-            return TlsOutcome::Failed;
-        }
-        if (!waitAsAsked(ssl, result, fd, deadline)) {
-            detail = "no answer in time";
-            return TlsOutcome::Failed;
-        }
-    }
-    channel.reset(new TlsChannel(std::move(handles), fd));
-    return TlsOutcome::Started;
+    const TlsOutcome outcome =
+        handshake(ssl, SSL_accept, fd, deadline, "the client closed the connection", detail);
+    if (outcome == TlsOutcome::Started)
+        channel.reset(new TlsChannel(std::move(handles), fd));
+    return outcome;
 }
 
 } // namespace vocara
