@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/canvas_geometry.h"
+#include "document/link_index.h"
 #include "document/node_data.h"
 
 #include <QColor>

@@ -1,4 +1,5 @@
 #include "document/canvas_geometry.h"
+#include "document/link_index.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 
