@@ -101,8 +101,9 @@ const CVocaraDoc &menuFlow(int count)
     return *entry.second;
 }
 
-// A frame in the middle of the menu tree, where the long links back to the top pass.
-void BM_PaintMenuTreeMiddle(benchmark::State &state)
+// A frame of the menu tree: in its middle, where the long links pass, or at its top, where
+// every menu's time-out arrives.
+void paintMenuTree(benchmark::State &state, bool middle)
 {
     const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
     Cell last;
@@ -111,7 +112,8 @@ void BM_PaintMenuTreeMiddle(benchmark::State &state)
         last.column = std::max(last.column, doc.node(id)->cell.column);
     }
     QImage frame(1920, 1080, QImage::Format_RGB32);
-    const QPoint scroll(last.column / 2 * CellSize, last.row / 2 * CellSize);
+    const QPoint scroll =
+        middle ? QPoint(last.column / 2 * CellSize, last.row / 2 * CellSize) : QPoint();
     Canvas::LinkIndex links;
     links.rebuild(doc);
     for (auto _ : state) {
@@ -124,7 +126,22 @@ void BM_PaintMenuTreeMiddle(benchmark::State &state)
     state.counters["nodes"] = static_cast<double>(doc.nodeCount());
     state.counters["links"] = static_cast<double>(links.size());
 }
+
+void BM_PaintMenuTreeMiddle(benchmark::State &state)
+{
+    paintMenuTree(state, true);
+}
 BENCHMARK(BM_PaintMenuTreeMiddle)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PaintMenuTreeTop(benchmark::State &state)
+{
+    paintMenuTree(state, false);
+}
+BENCHMARK(BM_PaintMenuTreeTop)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace vocara::Canvas {
 
@@ -96,16 +97,21 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
              ++b)
             m_byRow[b].add(across.left, across.right, i);
     }
-    // The ends: a cell's margin round the parent's and the child's cell.
+    // The ends: a cell's margin round the parent's cell for every link, and round the child's
+    // for one link into each child (the ends of all the links into a child are the same
+    // picture; a top menu that every time-out returns to would otherwise cost them all).
     m_endsByColumn.clear();
+    std::unordered_set<NodeId> children;
+    auto fileEnd = [&](Cell cell, std::uint32_t i) {
+        const Rect near{cell.column * CellSize - CellSize, cell.row * CellSize - CellSize,
+                        (cell.column + 2) * CellSize, (cell.row + 2) * CellSize};
+        for (int b = bucketOf(near.left, BucketCells); b <= bucketOf(near.right, BucketCells); ++b)
+            m_endsByColumn[b].add(near.top, near.bottom, i);
+    };
     for (std::uint32_t i = 0; i < m_links.size(); ++i) {
-        for (const Cell cell : {m_links[i].from, m_links[i].to}) {
-            const Rect near{cell.column * CellSize - CellSize, cell.row * CellSize - CellSize,
-                            (cell.column + 2) * CellSize, (cell.row + 2) * CellSize};
-            for (int b = bucketOf(near.left, BucketCells); b <= bucketOf(near.right, BucketCells);
-                 ++b)
-                m_endsByColumn[b].add(near.top, near.bottom, i);
-        }
+        fileEnd(m_links[i].from, i);
+        if (children.insert(m_links[i].child).second)
+            fileEnd(m_links[i].to, i);
     }
     // The legs, lane by lane: the lines merged where they overlap, the arrowheads where their
     // runs overlap or follow on (a lane's arrowheads all lie on the same 50-pixel beat).

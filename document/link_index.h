@@ -54,7 +54,9 @@ public:
     void rebuild(const CVocaraDoc &doc);
     // The links whose routes may cross `area` (canvas pixels), in node order, then child order.
     std::vector<const Link *> linksNear(const Rect &area) const;
-    // The links whose ends (stubs and jog) may be in `area`, in node order, then child order.
+    // The links whose ends (stubs and jog) may be in `area`, in node order, then child order:
+    // every link near its parent's cell, and one link into each child near the child's cell
+    // (the others' child ends are the same picture).
     std::vector<const Link *> endsNear(const Rect &area) const;
     // The legs of every link merged lane by lane (a lane: one x of a gutter or one y above a
     // row, and a direction): what crosses `area` of them, however many links run there.
