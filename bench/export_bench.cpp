@@ -1,5 +1,6 @@
 // Exporting flows of growing size as dialplans: the generator and the context file, in memory.
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 
@@ -44,10 +45,10 @@ void BM_ExportFlow(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(benchFolder());
-    doc.setDefaultSaveFolder(benchFolder().string());
+    doc.storage().setUserFolder(benchFolder());
+    doc.storage().setDefaultSaveFolder(benchFolder().string());
     AsteriskExporter exporter;
-    doc.setExporter(&exporter);
+    doc.storage().setExporter(&exporter);
     doc.newDocument();
     doc.newDocument();
     buildFlow(doc, count);

@@ -1,5 +1,6 @@
 // Opening and saving flow files of call-centre size. Run with --flow-file-only=N to open one
 // generated flow of N nodes and exit, for measuring peak memory with /usr/bin/time -v.
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 
@@ -24,8 +25,8 @@ std::string generatedFlow(int count)
         return path;
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(benchFolder());
-    doc.setDefaultSaveFolder(benchFolder().string());
+    doc.storage().setUserFolder(benchFolder());
+    doc.storage().setDefaultSaveFolder(benchFolder().string());
     doc.setMode(DocumentMode::Flow);
     doc.resetContent();
     const UserInputChoice keys{true, true, true, {1, 2, 3}, false};
@@ -52,7 +53,7 @@ void BM_OpenFlow(benchmark::State &state)
     const std::string path = generatedFlow(static_cast<int>(state.range(0)));
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(benchFolder());
+    doc.storage().setUserFolder(benchFolder());
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.open(path));
     state.SetComplexityN(state.range(0));
@@ -71,8 +72,8 @@ void BM_SaveFlow(benchmark::State &state)
     const std::string path = generatedFlow(static_cast<int>(state.range(0)));
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(benchFolder());
-    doc.setDefaultSaveFolder(benchFolder().string());
+    doc.storage().setUserFolder(benchFolder());
+    doc.storage().setDefaultSaveFolder(benchFolder().string());
     doc.open(path);
     const std::string out = (benchFolder() / "saved.qfl").string();
     for (auto _ : state)
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
             const std::string path = argv[i] + 17;
             RecordingDialogs dialogs(Answer::Yes);
             CVocaraDoc doc(dialogs);
-            doc.setUserFolder(std::filesystem::path(path).parent_path());
+            doc.storage().setUserFolder(std::filesystem::path(path).parent_path());
             return doc.open(path) ? 0 : 1;
         }
         if (std::strncmp(argv[i], "--write-flow=", 13) == 0) {

@@ -13,6 +13,7 @@
 #include "bench/flow_shapes.h"
 #include "cli/command.h"
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/flow_validator.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
@@ -63,9 +64,9 @@ struct Doc
 
     Doc()
     {
-        doc.setUserFolder(benchFolder());
-        doc.setDefaultSaveFolder(benchFolder().string());
-        doc.setExporter(&exporter);
+        doc.storage().setUserFolder(benchFolder());
+        doc.storage().setDefaultSaveFolder(benchFolder().string());
+        doc.storage().setExporter(&exporter);
         doc.setMode(DocumentMode::Flow);
         doc.resetContent();
     }
@@ -336,7 +337,7 @@ int main(int argc, char **argv)
         if (arg.starts_with("--open-only=")) {
             RecordingDialogs dialogs(Answer::Yes);
             CVocaraDoc doc(dialogs);
-            doc.setUserFolder(benchFolder());
+            doc.storage().setUserFolder(benchFolder());
             const bool opened = doc.open(arg.substr(12));
             std::printf("%ld\n", peakKiB());
             std::filesystem::remove_all(benchFolder());

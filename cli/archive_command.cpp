@@ -3,6 +3,7 @@
 
 #include "dialplan/dialplan_export.h"
 #include "document/archive_transfer.h"
+#include "document/flow_storage.h"
 #include "document/vocara_doc.h"
 #include "platform/folders.h"
 #include "simulator/wave_image.h"
@@ -22,9 +23,9 @@ int runArchive(const Arguments &args, std::ostream &, std::ostream &err)
     StreamDialogs dialogs(err, Answer::No); // keep the stored names of an old file
     CVocaraDoc doc(dialogs);
     AsteriskExporter exporter;
-    doc.setExporter(&exporter);
-    doc.setUserFolder(userFolder());
-    doc.setDefaultSaveFolder(userFolder().string());
+    doc.storage().setExporter(&exporter);
+    doc.storage().setUserFolder(userFolder());
+    doc.storage().setDefaultSaveFolder(userFolder().string());
     if (importing) {
         std::string why;
         if (importArchive(doc, args[1], std::filesystem::absolute(*folder), &why))

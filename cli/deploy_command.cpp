@@ -3,6 +3,7 @@
 
 #include "dialplan/deploy_bundle.h"
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/text_util.h"
 #include "document/vocara_doc.h"
 #include "platform/folders.h"
@@ -47,9 +48,9 @@ int runDeploy(const Arguments &args, std::ostream &out, std::ostream &err)
     StreamDialogs dialogs(err, Answer::No);
     CVocaraDoc doc(dialogs);
     AsteriskExporter exporter;
-    doc.setExporter(&exporter);
-    doc.setUserFolder(userFolder());
-    doc.setDefaultSaveFolder(userFolder().string());
+    doc.storage().setExporter(&exporter);
+    doc.storage().setUserFolder(userFolder());
+    doc.storage().setDefaultSaveFolder(userFolder().string());
     // Read with the dialplan's layout: a menu's prompt is a property only dialplans have.
     if (!doc.open(std::filesystem::absolute(args[0]).string(), DocumentMode::Asterisk))
         return ExitCannotRun;

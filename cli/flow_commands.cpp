@@ -4,6 +4,7 @@
 
 #include "dialplan/dialplan_export.h"
 #include "document/flow_format.h"
+#include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "document/messages.h"
 #include "document/vocara_doc.h"
@@ -142,7 +143,7 @@ int runExport(const Arguments &args, std::ostream &out, std::ostream &err)
         !output.isStandardOutput()
             ? std::filesystem::path()
             : std::filesystem::absolute(contextFilePath(input.nameForOutput().string())));
-    doc.setExporter(&exporter);
+    doc.storage().setExporter(&exporter);
     // Read with the dialplan's layout: every property the file holds reaches the export.
     if (!doc.open(input.path(), DocumentMode::Asterisk))
         return ExitCannotRun;

@@ -3,6 +3,7 @@
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
 #include "document/archive_transfer.h"
+#include "document/flow_storage.h"
 #include "document/flow_trust.h"
 #include "platform/content_hash.h"
 
@@ -13,8 +14,10 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     , m_doc(std::make_unique<CVocaraDoc>(dialogs))
 {
     m_doc->addObserver(&m_relay);
+    m_doc->storage().setRunLock(&m_runLock);
     // What the user saves here is theirs: the simulator lets it act without asking.
-    m_doc->setSavedHook([](std::string_view bytes) { TrustStore().add(sha256Hex(bytes)); });
+    m_doc->storage().setSavedHook(
+        [](std::string_view bytes) { TrustStore().add(sha256Hex(bytes)); });
     // The flow is changed exactly when the stack is away from where it was saved.
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (m_doc->isModified() == clean)
@@ -119,9 +122,9 @@ bool DocumentAdapter::validate()
     return m_doc->validateFlow(false);
 }
 
-void DocumentAdapter::setSimulatorRunning(bool running)
+bool DocumentAdapter::refuseWhileSimulating() const
 {
-    m_doc->setSimulatorRunning(running);
+    return m_doc->storage().refuseWhileRunning();
 }
 
 QString DocumentAdapter::displayName() const

@@ -4,6 +4,7 @@
 #include "document/clip_block.h"
 #include "document/document_observer.h"
 #include "document/recovery_store.h"
+#include "document/run_lock.h"
 #include "document/vocara_doc.h"
 
 #include <QObject>
@@ -54,7 +55,11 @@ public:
     // questions, no server. Used when the designer closes.
     bool writeExitAutosave();
     bool validate();
-    void setSimulatorRunning(bool running);
+    // The simulator runs the flow: it may be neither replaced nor redrawn meanwhile.
+    void setSimulatorRunning(bool running) { m_runLock.hold(running); }
+    bool isSimulatorRunning() const { return m_runLock.held(); }
+    // While the simulator runs the flow must not be replaced: says so and returns true.
+    bool refuseWhileSimulating() const;
 
     // What Copy took last, as value snapshots (it outlives the nodes and the flow).
     const std::vector<ClipRecord> &copyList() const { return m_copyList; }
@@ -161,6 +166,7 @@ private:
     bool afterSave(bool saved);
 
     Relay m_relay{*this};
+    RunLock m_runLock;
     std::unique_ptr<CVocaraDoc> m_doc;
     std::vector<ClipRecord> m_copyList;
     CanvasSelection m_selection;

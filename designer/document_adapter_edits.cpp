@@ -13,7 +13,7 @@ namespace vocara {
 
 bool DocumentAdapter::mayEdit(std::string_view refusal)
 {
-    if (!m_doc->isSimulatorRunning())
+    if (!m_runLock.held())
         return true;
     m_doc->dialogs().inform(refusal);
     return false;

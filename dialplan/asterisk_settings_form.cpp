@@ -32,15 +32,12 @@ AsteriskSettingsForm::AsteriskSettingsForm(CVocaraDoc &doc)
     : m_doc(doc)
     , m_fields(doc.dialplanSettings())
 {
-    DialplanSettings stored = m_fields;
-    if (stored.RecordedPath.empty())
-        stored.RecordedPath = DefaultRecordPath;
-    if (stored.SoundFilePath.empty())
-        stored.SoundFilePath = DefaultSoundPath;
-    if (stored.TTSFilesPath.empty())
-        stored.TTSFilesPath = DefaultTtsPath;
-    m_doc.setDialplanSettings(stored);
-    m_fields = stored;
+    if (m_fields.RecordedPath.empty())
+        m_fields.RecordedPath = DefaultRecordPath;
+    if (m_fields.SoundFilePath.empty())
+        m_fields.SoundFilePath = DefaultSoundPath;
+    if (m_fields.TTSFilesPath.empty())
+        m_fields.TTSFilesPath = DefaultTtsPath;
     if (m_fields.ContextDest.empty())
         m_fields.ContextDest = DefaultContext;
 }

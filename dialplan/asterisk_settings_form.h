@@ -18,8 +18,9 @@ public:
     static constexpr const char *DefaultTtsPath = "/home/TTSFiles/";
     static constexpr const char *DefaultContext = "[context-setting]";
 
-    // Opening: the document's values, with empty paths set to their defaults (in the
-    // document too, at once) and an empty destination shown as the default context.
+    // Opening: the document's values, with empty paths and an empty destination shown as
+    // their defaults. Only OK stores anything: opening and cancelling leaves the flow as it
+    // was (and its dialplan, which reads an empty sound path differently).
     explicit AsteriskSettingsForm(CVocaraDoc &doc);
 
     DialplanSettings &fields() { return m_fields; }

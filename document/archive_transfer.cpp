@@ -1,4 +1,5 @@
 #include "document/archive_transfer.h"
+#include "document/flow_storage.h"
 
 #include "document/flow_format.h"
 #include "document/messages.h"
@@ -80,7 +81,7 @@ bool exportArchive(CVocaraDoc &doc, std::string archive, const WaveConverter &co
             list.push_back(file);
 
     const std::filesystem::path autosave =
-        std::filesystem::path(doc.defaultSaveFolderPath()) /
+        std::filesystem::path(doc.storage().defaultSaveFolderPath()) /
         std::string(doc.isFlowMode() ? FlowFiles::FlowAutosave : FlowFiles::ContextAutosave);
     if (!doc.save(autosave.string(), true)) {
         // Not written: the user kept a flow with errors, or the save said why it failed.

@@ -1,10 +1,10 @@
 #include "document/vocara_doc.h"
 
 #include "document/flow_format.h"
+#include "document/flow_storage.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
 #include "document/xml_reader.h"
-#include "platform/folders.h"
 
 #include <tinyxml2.h>
 
@@ -59,8 +59,7 @@ CVocaraDoc::CVocaraDoc(UserDialogs &dialogs)
     : m_dialogs(dialogs)
     , m_catalogue(&KindCatalogue::forMode(CatalogueMode::Flow))
     , m_image(newXmlImage())
-    , m_userFolder(userFolder())
-    , m_defaultSaveFolder(m_userFolder.string())
+    , m_storage(std::make_unique<FlowStorage>(*this, dialogs))
     , m_second(systemSecond)
 {
     resetContent();
@@ -113,32 +112,6 @@ void CVocaraDoc::remapValues(const KindCatalogue &from, const KindCatalogue &to)
         node.values = std::move(values);
         node.propertyCount = after->propertyCount;
     });
-}
-
-bool CVocaraDoc::refuseWhileSimulating() const
-{
-    if (!m_simulatorRunning)
-        return false;
-    m_dialogs.warn(Msg::CloseSimulationWindow);
-    return true;
-}
-
-bool CVocaraDoc::newDocument()
-{
-    if (refuseWhileSimulating())
-        return false;
-    // The document of start-up is a new one like any other, so that its work can be saved.
-    if (!m_defaultTreePath.empty() && !m_defaultTreeOpened && open(m_defaultTreePath)) {
-        m_defaultTreeOpened = true;
-        return true;
-    }
-    // Also when the default flow could not be opened: the user still gets a new flow.
-    setMode(DocumentMode::Asterisk);
-    resetContent();
-    m_path.clear();
-    m_title.clear();
-    setModified(false);
-    return true;
 }
 
 void CVocaraDoc::resetContent()

@@ -25,7 +25,7 @@ class XMLDocument;
 
 namespace vocara {
 
-class DialplanExporter;
+class FlowStorage;
 class UserDialogs;
 
 // The outcome of the User Input dialog for a new UserInput node.
@@ -89,17 +89,14 @@ public:
     void setMode(DocumentMode mode);
     const KindCatalogue &catalogue() const { return *m_catalogue; }
 
+    // Reading and writing the flow's files (folders, exporter, the default flow of New) is the
+    // storage's work; the document is given one that answers to its dialogs.
+    FlowStorage &storage() { return *m_storage; }
+    const FlowStorage &storage() const { return *m_storage; }
+
     // File New (and the document of start-up): the default flow, the first time in a run
     // that the settings name one and it opens; otherwise an empty asterisk-mode flow.
     bool newDocument();
-    // A path other than the one set before is opened by the next New.
-    void setDefaultTreePath(std::string path)
-    {
-        if (path != m_defaultTreePath)
-            m_defaultTreeOpened = false;
-        m_defaultTreePath = std::move(path);
-    }
-
     // Files. Open and save say what went wrong through the dialogs.
     bool open(const std::string &path);
     // Opens a file with another mode's property layout: a flow file read as a dialplan's flow
@@ -121,34 +118,29 @@ public:
     bool saveExitCopy();
     // Inserts a script's flow, unlinked, its top-left node at the canvas point.
     bool insertScript(std::string_view name, int x, int y);
+
     const std::string &path() const { return m_path; }
     const std::string &title() const { return m_title; }
+    // The file the flow is now known by (empty: untitled); the title follows.
+    void setPath(const std::string &path);
     // The flow as a save would write it now (after a save: as its file holds it).
     std::string flowText() const;
-    // The flow's text as a save writes it, with the primary parents settled in the model.
-    std::string preparedFlowText();
-    // The same text, leaving the model and its kept file skeleton as they are (a recovery
-    // snapshot's content, written while the user edits).
-    std::string snapshotText() const;
-    void setExporter(DialplanExporter *exporter) { m_exporter = exporter; }
-    // Where temporary flows go, where sample scripts are, where autosaves go.
-    void setUserFolder(std::filesystem::path folder) { m_userFolder = std::move(folder); }
-    void setInstallFolder(std::string folder) { m_installFolder = std::move(folder); }
-    // Told the bytes of each file a save or Save As writes (not autosaves or exit copies).
-    void setSavedHook(std::function<void(std::string_view bytes)> hook)
+    // A save's text, with what the document keeps of it once it is written: the primary
+    // parents settled and the file skeleton brought up to date. Preparing changes nothing.
+    struct PreparedFlow
     {
-        m_onSaved = std::move(hook);
-    }
-    void setDefaultSaveFolder(std::string folder) { m_defaultSaveFolder = std::move(folder); }
-    const std::string &defaultSaveFolderPath() const { return m_defaultSaveFolder; }
+        std::string text;
+        XmlImage skeleton;
+        std::unordered_map<NodeId, int> primaryParents;
+    };
+    PreparedFlow prepareFlow() const;
+    // The text alone (a recovery snapshot's content, written while the user edits).
+    std::string preparedFlowText() const { return prepareFlow().text; }
+    // The prepared flow was written: the document keeps its parents and skeleton.
+    void keepSaved(PreparedFlow flow);
     // Empties the document: only the start node, the built-in variables of the current mode,
     // no settings, no files, nothing to undo.
     void resetContent();
-
-    void setSimulatorRunning(bool running) { m_simulatorRunning = running; }
-    bool isSimulatorRunning() const { return m_simulatorRunning; }
-    // While the simulator runs the flow must not be replaced: says so and returns true.
-    bool refuseWhileSimulating() const;
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
@@ -274,13 +266,11 @@ public:
     void setSecondSource(std::function<int()> source) { m_second = std::move(source); }
 
 private:
+    // Replaces the flow it reads with a file's and announces the new one.
+    friend class FlowStorage;
+
     NodeData *mutableNode(NodeId id);
     void remapValues(const KindCatalogue &from, const KindCatalogue &to);
-    // The file holding the flow's XML: the file itself, or a dialplan's flow extracted
-    // into the user folder.
-    bool flowSource(const std::string &path, std::filesystem::path &source);
-    void removeAutosave(std::string_view name) const;
-    bool writeFlow(const std::string &target, std::string_view text);
     NodeId insertNode(Cell cell, NodeKind kind, const std::string_view *name = nullptr);
     void addBuiltInBranches(NodeId parent, const UserInputChoice &userInput);
     void growCanvasFor(Cell cell);
@@ -306,17 +296,10 @@ private:
     const KindCatalogue *m_catalogue;
     DocumentMode m_mode = DocumentMode::None;
     bool m_modified = false;
-    bool m_simulatorRunning = false;
-    bool m_defaultTreeOpened = false;
-    std::string m_defaultTreePath;
     std::string m_path;
     std::string m_title;
     XmlImage m_image;
-    DialplanExporter *m_exporter = nullptr;
-    std::filesystem::path m_userFolder;
-    std::string m_installFolder;
-    std::string m_defaultSaveFolder;
-    std::function<void(std::string_view)> m_onSaved;
+    std::unique_ptr<FlowStorage> m_storage;
     std::function<int()> m_second;
 
     NodeId m_nextId = 1;

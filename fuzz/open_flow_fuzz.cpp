@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the flow reader: as a flow file, as a dialplan's trailer, and as a
 // script, then saves what was read.
+#include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
     vocara::CVocaraDoc doc(dialogs);
-    doc.setUserFolder(fuzzFolder());
-    doc.setDefaultSaveFolder(fuzzFolder().string());
+    doc.storage().setUserFolder(fuzzFolder());
+    doc.storage().setDefaultSaveFolder(fuzzFolder().string());
     if (doc.open(flow.string())) {
         doc.validateFlow(false);
         doc.save((fuzzFolder() / "output.qfl").string());

@@ -104,7 +104,7 @@ void RecoveryKeeper::writeSnapshot()
     about.mode = doc.mode() == DocumentMode::Asterisk ? DocumentMode::Asterisk : DocumentMode::Flow;
     about.time = std::time(nullptr);
     about.nodes = doc.nodeCount();
-    m_writer->write(doc.snapshotText(), std::move(about));
+    m_writer->write(doc.preparedFlowText(), std::move(about));
     m_schedule.written(SnapshotSchedule::Clock::now());
 }
 

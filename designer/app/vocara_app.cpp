@@ -12,6 +12,7 @@
 #include "designer/qt_text.h"
 #include "dialplan/dialplan_export.h"
 #include "document/autosave_timer.h"
+#include "document/flow_storage.h"
 #include "document/ivr_settings.h"
 #include "document/recording_dialogs.h"
 #include "platform/folders.h"
@@ -52,11 +53,11 @@ QPixmap splashPicture()
 
 void configureDocument(CVocaraDoc &doc, const IvrSettings &settings, AsteriskExporter *exporter)
 {
-    doc.setUserFolder(userFolder());
-    doc.setInstallFolder(installFolder().string());
-    doc.setDefaultSaveFolder(settings.defaultSaveFolder());
-    doc.setDefaultTreePath(settings.text(Setting::DefaultTreePath));
-    doc.setExporter(exporter);
+    doc.storage().setUserFolder(userFolder());
+    doc.storage().setInstallFolder(installFolder().string());
+    doc.storage().setDefaultSaveFolder(settings.defaultSaveFolder());
+    doc.storage().setDefaultTreePath(settings.text(Setting::DefaultTreePath));
+    doc.storage().setExporter(exporter);
 }
 
 } // namespace

@@ -354,7 +354,7 @@ bool CMainFrame::saveModified()
 
 bool CMainFrame::fileNew()
 {
-    if (m_adapter.doc().refuseWhileSimulating() || !saveModified())
+    if (m_adapter.refuseWhileSimulating() || !saveModified())
         return false;
     return m_adapter.newDocument();
 }
@@ -367,7 +367,7 @@ bool CMainFrame::fileOpen(const QString &given)
         if (path.isEmpty())
             return false;
     }
-    if (m_adapter.doc().refuseWhileSimulating() || !saveModified())
+    if (m_adapter.refuseWhileSimulating() || !saveModified())
         return false;
     m_lastFolder = QFileInfo(path).absolutePath();
     if (!m_adapter.open(QFileInfo(path).absoluteFilePath())) {

@@ -21,9 +21,9 @@ namespace vocara {
 
 bool CMainFrame::exportArchive()
 {
-    CVocaraDoc &doc = m_adapter.mutableDoc();
-    if (doc.refuseWhileSimulating())
+    if (m_adapter.refuseWhileSimulating())
         return false;
+    CVocaraDoc &doc = m_adapter.mutableDoc();
     // A flow that cannot be exported says so before anything is asked.
     if (hasParentlessNodes(doc)) {
         if (m_context.dialogs)
@@ -110,7 +110,7 @@ bool CMainFrame::exportDeployBundle(const QString &archive)
 
 bool CMainFrame::importArchive()
 {
-    if (m_adapter.doc().refuseWhileSimulating())
+    if (m_adapter.refuseWhileSimulating())
         return false;
     const QString archive = chooseFile(FileChoice::ImportArchive, m_lastFolder, qt(Ui::ZipFilter));
     if (archive.isEmpty())

@@ -15,6 +15,7 @@
 #include "designer/simulator/simulator_window.h"
 #include "designer/simulator_text.h"
 #include "dialplan/asterisk_settings_form.h"
+#include "document/flow_storage.h"
 #include "document/ivr_settings.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
@@ -40,8 +41,8 @@ void CMainFrame::showOptions()
     // New colours on the canvas, new folders for the document, a new autosave period.
     m_view->viewport()->update();
     CVocaraDoc &doc = m_adapter.mutableDoc();
-    doc.setDefaultSaveFolder(m_context.settings->defaultSaveFolder());
-    doc.setDefaultTreePath(m_context.settings->text(Setting::DefaultTreePath));
+    doc.storage().setDefaultSaveFolder(m_context.settings->defaultSaveFolder());
+    doc.storage().setDefaultTreePath(m_context.settings->text(Setting::DefaultTreePath));
     restartAutoSave();
 }
 
@@ -140,7 +141,6 @@ void CMainFrame::asteriskSettings()
     }
     const DialplanSettings settingsBefore = m_adapter.doc().dialplanSettings();
     const VariableList variablesBefore = m_adapter.doc().variables();
-    // Opening fills empty paths with their defaults, in the flow too.
     AsteriskSettingsForm form(m_adapter.mutableDoc());
     AsteriskSettingsDialog dialog(form, this);
     if (runDialog(dialog) != QDialog::Accepted || !form.okEnabled())
@@ -221,7 +221,7 @@ namespace vocara {
 
 void CMainFrame::startSimulation()
 {
-    if (m_simulator && m_adapter.doc().isSimulatorRunning()) {
+    if (m_simulator && m_adapter.isSimulatorRunning()) {
         m_simulator->show();
         m_simulator->raise();
         return;

@@ -4,6 +4,7 @@
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/ivr_settings.h"
 #include "document/recording_dialogs.h"
 #include "platform/registry.h"
@@ -48,9 +49,9 @@ protected:
     {
         adapter = std::make_unique<DocumentAdapter>(dialogs);
         CVocaraDoc &doc = adapter->mutableDoc();
-        doc.setUserFolder(temp.path());
-        doc.setDefaultSaveFolder(temp.path().string());
-        doc.setExporter(&exporter);
+        doc.storage().setUserFolder(temp.path());
+        doc.storage().setDefaultSaveFolder(temp.path().string());
+        doc.storage().setExporter(&exporter);
         // As the program does: a save to a tls:// server uses the files of the options.
         exporter.setServerTls([this] { return ServerTlsFiles::load(registry); });
         FrameContext context;

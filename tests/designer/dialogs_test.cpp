@@ -3,6 +3,7 @@
 #include "designer/dialogs/options_sheet.h"
 #include "dialplan/asterisk_settings_form.h"
 #include "dialplan/file_receiver.h"
+#include "document/flow_storage.h"
 #include "tests/designer/designer_fixture.h"
 #include "tests/support/test_authority.h"
 
@@ -84,7 +85,7 @@ TEST_F(Dialogs, OptionsWriteOnlyOnOkAndOnlyThePagesThatWereShown)
     EXPECT_EQ(timer.interval(), 5 * 60 * 1000);
     // The folders take effect at once: the next autosave goes there, the next New opens the
     // default flow (it is missing here, so the user still gets a new flow and is told).
-    EXPECT_EQ(doc().defaultSaveFolderPath(), "/srv/flows");
+    EXPECT_EQ(doc().storage().defaultSaveFolderPath(), "/srv/flows");
     dialogs.clear();
     frame->fileNew();
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Invalid QEN IVR File"});
@@ -285,8 +286,15 @@ TEST_F(Dialogs, AttachedFilesAreSavedAsOneUndoStep)
 TEST_F(Dialogs, AsteriskSettingsNeedAnEditAndSetThePathVariables)
 {
     adapter->newDocument(); // an asterisk-mode flow
+    // Looking and cancelling changes nothing: the defaults shown are stored only by OK.
+    const DialplanSettings blank = doc().dialplanSettings();
+    answerWith<AsteriskSettingsDialog>([&](AsteriskSettingsDialog &dialog) { dialog.reject(); });
+    frame->action(FrameCommand::SettingsAsterisk)->trigger();
+    EXPECT_EQ(doc().dialplanSettings(), blank);
+    EXPECT_FALSE(doc().isModified());
+    EXPECT_EQ(stack().count(), 0);
     answerWith<AsteriskSettingsDialog>([&](AsteriskSettingsDialog &dialog) {
-        // The defaults, shown and already stored; OK waits for an edit.
+        // The defaults are shown; OK waits for an edit.
         EXPECT_EQ(dialog.field("Record File Path")->text(), "/home/RecordedFiles/");
         EXPECT_EQ(dialog.field("Context Destination")->text(), "[context-setting]");
         EXPECT_FALSE(dialog.okButton()->isEnabled());

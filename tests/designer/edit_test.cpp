@@ -5,6 +5,7 @@
 #include "designer/dialogs/user_input_dialog.h"
 #include "designer/docks/properties_bar.h"
 #include "designer/docks/variables_bar.h"
+#include "document/flow_storage.h"
 #include "tests/designer/editing_fixture.h"
 
 #include <QCheckBox>
@@ -437,8 +438,8 @@ TEST_F(Editing, SelectNodeNameLinksByNameAndStaysOpen)
 
 TEST_F(Editing, ReadyMadeSamplesGoWhereTheNextClickIs)
 {
-    adapter->mutableDoc().setInstallFolder(std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) +
-                                           "/assets");
+    adapter->mutableDoc().storage().setInstallFolder(
+        std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) + "/assets");
     QAction *hello = nullptr;
     for (QAction *action : frame->findChildren<QAction *>()) {
         if (action->text() == "Hello World")

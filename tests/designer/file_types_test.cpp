@@ -4,6 +4,7 @@
 #include "designer/dialogs/designer_dialogs.h"
 #include "document/archive_transfer.h"
 #include "document/flow_format.h"
+#include "document/flow_storage.h"
 #include "platform/spawn.h"
 #include "tests/designer/designer_fixture.h"
 
@@ -114,8 +115,8 @@ TEST_F(FileTypes, SaveAsBetweenAFlowAndADialplanKeepsEveryProperty)
     {
         RecordingDialogs quiet(Answer::Yes);
         CVocaraDoc reference(quiet);
-        reference.setUserFolder(temp.path());
-        reference.setExporter(&exporter);
+        reference.storage().setUserFolder(temp.path());
+        reference.storage().setExporter(&exporter);
         ASSERT_TRUE(reference.open((temp / "menu.qfl").string(), DocumentMode::Asterisk));
         ASSERT_TRUE(reference.save((temp / "menu.conf").string()));
     }

@@ -6,6 +6,7 @@
 #include "designer/commands/edit_commands.h"
 #include "designer/document_adapter.h"
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/node_kind.h"
 #include "document/recording_dialogs.h"
 #include "platform/atomic_file.h"
@@ -29,9 +30,9 @@ int main(int argc, char **argv)
     AsteriskExporter exporter;
     DocumentAdapter adapter(dialogs);
     CVocaraDoc &doc = adapter.mutableDoc();
-    doc.setUserFolder(userFolder());
-    doc.setDefaultSaveFolder(userFolder().string());
-    doc.setExporter(&exporter);
+    doc.storage().setUserFolder(userFolder());
+    doc.storage().setDefaultSaveFolder(userFolder().string());
+    doc.storage().setExporter(&exporter);
     adapter.newDocument();
     if (!adapter.open(QString::fromLocal8Bit(argv[1])))
         return 3;

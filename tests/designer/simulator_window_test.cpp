@@ -85,7 +85,7 @@ TEST_F(Simulator, ACallWalksTheMenuWithKeypadClicks)
     frame->action(FrameCommand::SimulatorStart)->trigger();
     ASSERT_NE(frame->simulatorWindow(), nullptr);
     EXPECT_TRUE(window().isVisible());
-    EXPECT_TRUE(doc().isSimulatorRunning());
+    EXPECT_TRUE(adapter->isSimulatorRunning());
     EXPECT_TRUE(window().startButton()->isEnabled());
     EXPECT_FALSE(window().stopButton()->isEnabled());
     EXPECT_EQ(window().startButton()->toolTip(), "Start Simulation");
@@ -136,13 +136,13 @@ TEST_F(Simulator, TheCanvasRefusesEditsWhileTheWindowIsOpen)
     // Close only hides the window; the simulation goes on until the window itself closes.
     QTest::mouseClick(window().closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
-    EXPECT_TRUE(doc().isSimulatorRunning());
+    EXPECT_TRUE(adapter->isSimulatorRunning());
     frame->action(FrameCommand::SimulatorStart)->trigger();
     EXPECT_TRUE(window().isVisible());
     window().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->simulatorWindow(), nullptr);
-    EXPECT_FALSE(doc().isSimulatorRunning());
+    EXPECT_FALSE(adapter->isSimulatorRunning());
     EXPECT_TRUE(view().simulatorPath().empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(Simulator, AFlowNeverSavedOrChangedIsSavedFirst)
     frame->action(FrameCommand::SimulatorStart)->trigger();
     EXPECT_EQ(dialogs.texts().front(), "The File Must be Saved");
     EXPECT_EQ(frame->simulatorWindow(), nullptr);
-    EXPECT_FALSE(doc().isSimulatorRunning());
+    EXPECT_FALSE(adapter->isSimulatorRunning());
 }
 
 TEST_F(Simulator, SettingsCheckTheRequiredFieldsAndAreWrittenBackOnClose)

@@ -1,3 +1,4 @@
+#include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "tests/dialplan/export_fixture.h"
 
@@ -162,9 +163,9 @@ TEST_F(ContextFile, ExportExtractExportGivesTheSameDialplan)
 
     RecordingDialogs reopenDialogs(Answer::Yes);
     CVocaraDoc reopened(reopenDialogs);
-    reopened.setUserFolder(temp.path());
-    reopened.setDefaultSaveFolder(temp.path().string());
-    reopened.setExporter(&exporter);
+    reopened.storage().setUserFolder(temp.path());
+    reopened.storage().setDefaultSaveFolder(temp.path().string());
+    reopened.storage().setExporter(&exporter);
     ASSERT_TRUE(ExtractFlow(temp / "first.conf", temp / "extracted.qfl"));
     ASSERT_TRUE(reopened.open((temp / "extracted.qfl").string()));
     reopened.setMode(DocumentMode::Asterisk);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "tests/support/temp_folder.h"
@@ -40,10 +41,10 @@ class ExportFixture : public ::testing::Test
 protected:
     ExportFixture()
     {
-        doc.setUserFolder(temp.path());
-        doc.setDefaultSaveFolder(temp.path().string());
+        doc.storage().setUserFolder(temp.path());
+        doc.storage().setDefaultSaveFolder(temp.path().string());
         doc.setSecondSource([] { return 0; });
-        doc.setExporter(&exporter);
+        doc.storage().setExporter(&exporter);
         exporter.setClock([] { return std::time_t(1700000000); });
         doc.newDocument();
         doc.newDocument(); // File New: asterisk mode

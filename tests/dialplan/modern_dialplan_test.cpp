@@ -1,4 +1,5 @@
 #include "dialplan/modern_dialplan.h"
+#include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "tests/dialplan/export_fixture.h"
 #include "tests/dialplan/random_flow.h"
@@ -306,9 +307,9 @@ TEST_F(ModernExport, OpensAgainAsTheSameFlowAndSavesTheSameBytes)
 
     RecordingDialogs otherDialogs{Answer::Yes};
     CVocaraDoc reopened(otherDialogs);
-    reopened.setUserFolder(temp.path());
+    reopened.storage().setUserFolder(temp.path());
     reopened.setSecondSource([] { return 0; });
-    reopened.setExporter(&exporter);
+    reopened.storage().setExporter(&exporter);
     reopened.newDocument();
     ASSERT_TRUE(reopened.open((temp / "menu.conf").string()));
     EXPECT_EQ(reopened.dialplanSettings().Dialect, DialplanDialect::Modern);
@@ -332,10 +333,10 @@ TEST_F(ModernExport, RandomFlowsJumpOnlyWhereTheirLinesAre)
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         RecordingDialogs randomDialogs{Answer::Yes};
         CVocaraDoc random(randomDialogs);
-        random.setUserFolder(temp.path());
-        random.setDefaultSaveFolder(temp.path().string());
+        random.storage().setUserFolder(temp.path());
+        random.storage().setDefaultSaveFolder(temp.path().string());
         random.setSecondSource([] { return 0; });
-        random.setExporter(&exporter);
+        random.storage().setExporter(&exporter);
         random.newDocument();
         random.newDocument();
         test::buildRandomFlow(random, seed);
@@ -346,9 +347,9 @@ TEST_F(ModernExport, RandomFlowsJumpOnlyWhereTheirLinesAre)
         // And it opens again as the flow it was: saved again, it is the same file.
         RecordingDialogs againDialogs{Answer::Yes};
         CVocaraDoc again(againDialogs);
-        again.setUserFolder(temp.path());
+        again.storage().setUserFolder(temp.path());
         again.setSecondSource([] { return 0; });
-        again.setExporter(&exporter);
+        again.storage().setExporter(&exporter);
         again.newDocument();
         ASSERT_TRUE(again.open(file.string())) << seed;
         again.setModified(true);

@@ -3,6 +3,7 @@
 // Usage: random_dialplans FOLDER COUNT [calls]
 // With "calls", the flows are made for calls through the simulator and Asterisk side by side.
 #include "dialplan/dialplan_export.h"
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "tests/dialplan/random_flow.h"
 
@@ -24,10 +25,10 @@ int main(int argc, char **argv)
     for (int seed = 1; seed <= count; ++seed) {
         vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
         vocara::CVocaraDoc doc(dialogs);
-        doc.setUserFolder(folder);
-        doc.setDefaultSaveFolder(folder.string());
+        doc.storage().setUserFolder(folder);
+        doc.storage().setDefaultSaveFolder(folder.string());
         doc.setSecondSource([] { return 0; });
-        doc.setExporter(&exporter);
+        doc.storage().setExporter(&exporter);
         doc.newDocument();
         doc.newDocument();
         if (calls)

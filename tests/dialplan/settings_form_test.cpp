@@ -18,12 +18,13 @@ TEST(AsteriskSettingsForm, OpeningFillsEmptyPathsAndOkStoresEverything)
     doc.setModified(false);
 
     AsteriskSettingsForm form(doc);
-    // Empty paths get their defaults in the document at once; the destination only on OK.
-    EXPECT_EQ(doc.dialplanSettings().SoundFilePath, "/snd/");
-    EXPECT_EQ(doc.dialplanSettings().RecordedPath, "/home/RecordedFiles/");
-    EXPECT_EQ(doc.dialplanSettings().TTSFilesPath, "/home/TTSFiles/");
-    EXPECT_EQ(doc.dialplanSettings().ContextDest, "");
+    // Empty fields show their defaults; the flow changes only on OK.
+    EXPECT_EQ(form.fields().SoundFilePath, "/snd/");
+    EXPECT_EQ(form.fields().RecordedPath, "/home/RecordedFiles/");
+    EXPECT_EQ(form.fields().TTSFilesPath, "/home/TTSFiles/");
     EXPECT_EQ(form.fields().ContextDest, "[context-setting]");
+    EXPECT_EQ(doc.dialplanSettings(), initial);
+    EXPECT_FALSE(doc.isModified());
     EXPECT_FALSE(form.okEnabled());
     EXPECT_FALSE(form.serverFieldsEnabled());
 
@@ -37,6 +38,8 @@ TEST(AsteriskSettingsForm, OpeningFillsEmptyPathsAndOkStoresEverything)
     form.accept();
     EXPECT_FALSE(form.okEnabled());
     EXPECT_EQ(doc.dialplanSettings().ContextDest, "[context-setting]");
+    EXPECT_EQ(doc.dialplanSettings().RecordedPath, "/rec/");
+    EXPECT_EQ(doc.dialplanSettings().SoundFilePath, "/snd/");
     EXPECT_EQ(doc.dialplanSettings().ServerIP, "127.0.0.1");
     EXPECT_TRUE(doc.dialplanSettings().CheckServerSave);
 

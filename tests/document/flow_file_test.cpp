@@ -1,9 +1,11 @@
 #include "document/dialplan_exporter.h"
 #include "document/flow_format.h"
+#include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "document/flow_writer.h"
 #include "document/messages.h"
 #include "document/recording_dialogs.h"
+#include "document/run_lock.h"
 #include "document/vocara_doc.h"
 #include "tests/support/temp_folder.h"
 
@@ -31,9 +33,9 @@ protected:
 
     void prepare(CVocaraDoc &d)
     {
-        d.setUserFolder(temp.path());
-        d.setDefaultSaveFolder(temp.path().string());
-        d.setInstallFolder(temp.path().string());
+        d.storage().setUserFolder(temp.path());
+        d.storage().setDefaultSaveFolder(temp.path().string());
+        d.storage().setInstallFolder(temp.path().string());
         d.setSecondSource([] { return 7; });
     }
 
@@ -196,7 +198,7 @@ TEST_F(FlowFile, EverythingSurvivesSaveOpenSave)
     doc.setAttachedFiles({"prompts/a.wav", "b b.wav"});
 
     TrailerExporter exporter;
-    doc.setExporter(&exporter);
+    doc.storage().setExporter(&exporter);
     ASSERT_TRUE(doc.save(file("first.qfl")));
     EXPECT_EQ(doc.path(), file("first.conf"));
     EXPECT_FALSE(doc.isModified());
@@ -205,7 +207,7 @@ TEST_F(FlowFile, EverythingSurvivesSaveOpenSave)
 
     CVocaraDoc reopened(dialogs);
     prepare(reopened);
-    reopened.setExporter(&exporter);
+    reopened.storage().setExporter(&exporter);
     ASSERT_TRUE(reopened.open(file("first.conf")));
     EXPECT_TRUE(reopened.isAsteriskMode());
     EXPECT_EQ(reopened.nodeCount(), doc.nodeCount());
@@ -319,7 +321,7 @@ TEST_F(FlowFile, OldVersionsConvertOnRequest)
     auto converted = load("old.qfl", old);
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(Msg::OldVersionQuestion)});
     EXPECT_EQ(converted->node(converted->nodeAt({1, 0}))->name, "Hang No1");
-    converted->setUserFolder(temp.path());
+    converted->storage().setUserFolder(temp.path());
     ASSERT_TRUE(converted->save(file("converted.qfl")));
     EXPECT_NE(readText(temp / "converted.qfl").find(R"(version="3")"), std::string::npos);
 
@@ -385,7 +387,9 @@ TEST_F(FlowFile, AFailedOpenLeavesTheCurrentFlowAlone)
     EXPECT_FALSE(doc.open(file("missing.qfl")));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(Msg::InvalidFlowFile)});
     EXPECT_EQ(dialogs.entries()[0].detail, "No such file or directory");
-    doc.setSimulatorRunning(true);
+    RunLock running;
+    running.hold(true);
+    doc.storage().setRunLock(&running);
     EXPECT_FALSE(doc.open(file("x.qfl")));
     EXPECT_EQ(dialogs.texts().back(), Msg::CloseSimulationWindow);
 }
@@ -489,7 +493,7 @@ TEST_F(FlowFile, SavesThatCannotHappen)
     EXPECT_NE(dialogs.texts()[0].find("menu.conf"), std::string::npos);
 
     TrailerExporter exporter;
-    fresh.setExporter(&exporter);
+    fresh.storage().setExporter(&exporter);
     EXPECT_TRUE(fresh.save(file("x.asterisk.qfl"), true));
     EXPECT_TRUE(std::filesystem::exists(temp / "x.asterisk.conf"));
     EXPECT_TRUE(exporter.lastWasAutosave);

@@ -1,5 +1,7 @@
 #include "document/flow_format.h"
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
+#include "document/run_lock.h"
 #include "document/vocara_doc.h"
 #include "tests/support/temp_folder.h"
 
@@ -499,9 +501,9 @@ TEST(NewDocument, DefaultFlowIsOpenedOncePerRun)
     test::TempFolder temp;
     RecordingDialogs dialogs;
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(temp.path());
+    doc.storage().setUserFolder(temp.path());
     const std::string flow = (temp / "default.qfl").string();
-    doc.setDefaultTreePath(flow);
+    doc.storage().setDefaultTreePath(flow);
 
     // A default flow that cannot be opened still leaves the user a new flow, and is tried
     // again next time.
@@ -526,11 +528,13 @@ TEST(NewDocument, RefusedWhileTheSimulatorRuns)
     CVocaraDoc doc(dialogs);
     doc.newDocument();
     const NodeId kept = doc.createNode({1, 1}, Kind::Wait);
-    doc.setSimulatorRunning(true);
+    RunLock running;
+    doc.storage().setRunLock(&running);
+    running.hold(true);
     EXPECT_FALSE(doc.newDocument());
     EXPECT_TRUE(doc.exists(kept));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Please Close The Simulation Window"});
-    doc.setSimulatorRunning(false);
+    running.hold(false);
     EXPECT_TRUE(doc.newDocument());
     EXPECT_FALSE(doc.exists(kept));
 }

@@ -1,3 +1,4 @@
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/recovery_store.h"
 #include "document/vocara_doc.h"
@@ -197,13 +198,16 @@ TEST(RecoveryStore, ASnapshotIsTheSaveTextAndLeavesTheModelAlone)
     const int primaryBefore = doc.node(bye)->primaryParent;
     const std::string before = doc.flowText();
 
-    const std::string snapshot = doc.snapshotText();
+    const std::string snapshot = doc.preparedFlowText();
     EXPECT_EQ(doc.node(bye)->primaryParent, primaryBefore);
     EXPECT_EQ(doc.flowText(), before);
-    EXPECT_EQ(doc.snapshotText(), snapshot);
-    // The save's text is the snapshot's; only the save settles the model.
-    EXPECT_EQ(doc.preparedFlowText(), snapshot);
+    // The save's text is the snapshot's; only a save settles the model.
+    CVocaraDoc::PreparedFlow prepared = doc.prepareFlow();
+    EXPECT_EQ(prepared.text, snapshot);
+    EXPECT_EQ(doc.node(bye)->primaryParent, primaryBefore);
+    doc.keepSaved(std::move(prepared));
     EXPECT_EQ(doc.node(bye)->primaryParent, 1); // the parent the start node reaches
+    EXPECT_EQ(doc.preparedFlowText(), snapshot);
 }
 
 TEST(RecoveryStore, ARestoredFlowIsUnsavedWorkNamedAfterItsFile)
@@ -211,7 +215,7 @@ TEST(RecoveryStore, ARestoredFlowIsUnsavedWorkNamedAfterItsFile)
     test::TempFolder temp;
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(temp.path());
+    doc.storage().setUserFolder(temp.path());
     doc.newDocument();
     doc.setMode(DocumentMode::Asterisk);
     doc.resetContent();
@@ -220,7 +224,7 @@ TEST(RecoveryStore, ARestoredFlowIsUnsavedWorkNamedAfterItsFile)
     test::writeText(temp / "snapshot.qfl", text);
 
     CVocaraDoc restored(dialogs);
-    restored.setUserFolder(temp.path());
+    restored.storage().setUserFolder(temp.path());
     restored.newDocument();
     ASSERT_TRUE(restored.restore((temp / "snapshot.qfl").string(), DocumentMode::Asterisk,
                                  "/srv/menus/pin.conf"));

@@ -1,4 +1,5 @@
 // The ReadyMade samples: each inserts into a flow of its mode and validates without errors.
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 
@@ -24,7 +25,7 @@ TEST(SampleScripts, EachInsertsAndValidatesInItsMode)
         SCOPED_TRACE(name);
         RecordingDialogs dialogs;
         CVocaraDoc doc(dialogs);
-        doc.setInstallFolder(assets);
+        doc.storage().setInstallFolder(assets);
         doc.setMode(mode);
         doc.resetContent();
         // Clicked on cell (3, 2): the sample's top node lands there.

@@ -1,3 +1,4 @@
+#include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "platform/audio.h"
@@ -103,8 +104,8 @@ TEST_F(Interpreter, CrossLinksWrittenByTheFlowFileAreFollowed)
     // A counting loop drawn in the designer: SetVar -> Op -> Compare, True back to the Op.
     RecordingDialogs dialogs(Answer::Yes);
     CVocaraDoc doc(dialogs);
-    doc.setUserFolder(temp.path());
-    doc.setDefaultSaveFolder(temp.path().string());
+    doc.storage().setUserFolder(temp.path());
+    doc.storage().setDefaultSaveFolder(temp.path().string());
     doc.setMode(DocumentMode::Flow);
     doc.resetContent();
     doc.addOrUpdateVariable("n", "0", "");

@@ -1,4 +1,4 @@
-// Opening, saving and inserting flow files: the file side of CVocaraDoc.
+#include "document/flow_storage.h"
 #include "document/dialplan_exporter.h"
 #include "document/flow_file_reader.h"
 #include "document/flow_format.h"
@@ -6,10 +6,12 @@
 #include "document/flow_trailer.h"
 #include "document/flow_writer.h"
 #include "document/messages.h"
+#include "document/run_lock.h"
 #include "document/user_dialogs.h"
 #include "document/vocara_doc.h"
 #include "document/xml_reader.h"
 #include "platform/atomic_file.h"
+#include "platform/folders.h"
 
 #include <tinyxml2.h>
 
@@ -63,12 +65,37 @@ std::string placeOfError(const std::filesystem::path &file, const std::string &e
 
 } // namespace
 
-std::string CVocaraDoc::flowText() const
+FlowStorage::FlowStorage(CVocaraDoc &doc, UserDialogs &dialogs)
+    : m_doc(doc)
+    , m_dialogs(dialogs)
+    , m_userFolder(vocara::userFolder())
+    , m_defaultSaveFolder(m_userFolder.string())
+{}
+
+bool FlowStorage::refuseWhileRunning() const
 {
-    return FlowWriter(*this).text(*m_image);
+    return m_runLock && m_runLock->refuse(m_dialogs);
 }
 
-bool CVocaraDoc::flowSource(const std::string &path, std::filesystem::path &source)
+bool FlowStorage::newDocument()
+{
+    if (refuseWhileRunning())
+        return false;
+    // The document of start-up is a new one like any other, so that its work can be saved.
+    if (!m_defaultTreePath.empty() && !m_defaultTreeOpened &&
+        open(m_defaultTreePath, modeForPath(m_defaultTreePath))) {
+        m_defaultTreeOpened = true;
+        return true;
+    }
+    // Also when the default flow could not be opened: the user still gets a new flow.
+    m_doc.setMode(DocumentMode::Asterisk);
+    m_doc.resetContent();
+    m_doc.setPath({});
+    m_doc.setModified(false);
+    return true;
+}
+
+bool FlowStorage::flowSource(const std::string &path, std::filesystem::path &source)
 {
     if (modeForPath(path) != DocumentMode::Asterisk) {
         source = path;
@@ -82,14 +109,9 @@ bool CVocaraDoc::flowSource(const std::string &path, std::filesystem::path &sour
     return true;
 }
 
-bool CVocaraDoc::open(const std::string &path)
+bool FlowStorage::open(const std::string &path, DocumentMode layout)
 {
-    return open(path, modeForPath(path));
-}
-
-bool CVocaraDoc::open(const std::string &path, DocumentMode layout)
-{
-    if (refuseWhileSimulating())
+    if (refuseWhileRunning())
         return false;
     // Everything that can fail comes before the current flow is touched: the file is read
     // once to check it, and once more into the document.
@@ -131,26 +153,25 @@ bool CVocaraDoc::open(const std::string &path, DocumentMode layout)
             converting = true;
     }
 
-    setMode(layout);
-    resetContent();
+    m_doc.setMode(layout);
+    m_doc.resetContent();
     XmlImage skeleton = newXmlImage();
-    FlowReader reader(*this);
+    FlowReader reader(m_doc);
     reader.setKeepNames(!converting);
-    ensureGridColumns(InitialGridColumns);
-    FlowFileLoad load(reader, *skeleton, m_startNode);
+    m_doc.ensureGridColumns(InitialGridColumns);
+    FlowFileLoad load(reader, *skeleton, m_doc.startNode());
     const bool loaded = parseXmlFile(file.get(), load);
     const tinyxml2::XMLElement *loadedRoot = skeleton->RootElement();
     if (!loaded || !loadedRoot || std::string_view(loadedRoot->Name()) != FlowXml::Root ||
         !loadedRoot->FirstChildElement(FlowXml::Start)) {
         // Rewritten in place since it was checked: what was read is not kept.
-        resetContent();
+        m_doc.resetContent();
         m_dialogs.error(Msg::InvalidFlowFile);
         return false;
     }
-    m_image = std::move(skeleton);
-    m_path = path;
-    m_title = titleForPath(path);
-    tinyxml2::XMLElement *root = m_image->RootElement();
+    m_doc.m_image = std::move(skeleton);
+    m_doc.setPath(path);
+    tinyxml2::XMLElement *root = m_doc.m_image->RootElement();
     if (converting)
         root->FirstChildElement(FlowXml::Start)->SetAttribute("version", FlowXml::Version);
     reader.readVariables(root->FirstChildElement(FlowXml::Variables));
@@ -159,28 +180,27 @@ bool CVocaraDoc::open(const std::string &path, DocumentMode layout)
     // One message for however many links are broken.
     if (!reader.resolveCrossLinks())
         m_dialogs.warn(Msg::InvalidCrossLink);
-    setModified(false);
-    notify([](DocumentObserver &o) { o.documentReset(); });
+    m_doc.setModified(false);
+    m_doc.notify([](DocumentObserver &o) { o.documentReset(); });
 
     if (lowerCase(path).find(FlowFiles::AsteriskFlowMarker) != std::string::npos) {
         m_dialogs.inform(Msg::AsteriskByOtherExtension);
-        setMode(DocumentMode::Asterisk);
+        m_doc.setMode(DocumentMode::Asterisk);
     }
     return true;
 }
 
-bool CVocaraDoc::restore(const std::string &snapshot, DocumentMode mode,
-                         const std::string &originalPath)
+bool FlowStorage::restore(const std::string &snapshot, DocumentMode mode,
+                          const std::string &originalPath)
 {
     if (!open(snapshot, mode))
         return false;
-    m_path = originalPath;
-    m_title = originalPath.empty() ? std::string() : titleForPath(originalPath);
-    setModified(true);
+    m_doc.setPath(originalPath);
+    m_doc.setModified(true);
     return true;
 }
 
-bool CVocaraDoc::insertScript(std::string_view name, int x, int y)
+bool FlowStorage::insertScript(std::string_view name, int x, int y)
 {
     const std::string path = scriptFilePath(name, m_installFolder);
     std::error_code ec;
@@ -199,7 +219,7 @@ bool CVocaraDoc::insertScript(std::string_view name, int x, int y)
     if (!check.hasStart())
         return true;
     const XmlImage skeleton = newXmlImage();
-    FlowReader reader(*this);
+    FlowReader reader(m_doc);
     reader.setKeepNames(false);
     reader.setOffset({floorDiv(y - CellSize, CellSize), floorDiv(x - CellSize, CellSize)});
     FlowFileLoad load(reader, *skeleton, NoNode);
@@ -210,13 +230,13 @@ bool CVocaraDoc::insertScript(std::string_view name, int x, int y)
     return true;
 }
 
-void CVocaraDoc::removeAutosave(std::string_view name) const
+void FlowStorage::removeAutosave(std::string_view name) const
 {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(m_defaultSaveFolder) / name, ignored);
 }
 
-bool CVocaraDoc::writeFlow(const std::string &target, std::string_view text)
+bool FlowStorage::writeFlow(const std::string &target, std::string_view text)
 {
     std::string error;
     if (writeFileAtomically(target, text, &error))
@@ -225,17 +245,21 @@ bool CVocaraDoc::writeFlow(const std::string &target, std::string_view text)
     return false;
 }
 
-bool CVocaraDoc::save(const std::string &path, bool isAutosave)
+bool FlowStorage::save(const std::string &path, bool isAutosave)
 {
-    if (m_mode == DocumentMode::None)
+    const DocumentMode mode = m_doc.mode();
+    if (mode == DocumentMode::None)
         return false;
-    if (!validateFlow(true))
+    if (!m_doc.validateFlow(true))
         return false;
-    const std::string text = preparedFlowText();
+    // The dialplan is written from the model: it takes the settled parents first.
+    CVocaraDoc::PreparedFlow prepared = m_doc.prepareFlow();
+    const std::string text = prepared.text;
+    m_doc.keepSaved(std::move(prepared));
 
     std::string target = path;
     std::string fileText;
-    if (m_mode == DocumentMode::Flow) {
+    if (mode == DocumentMode::Flow) {
         if (!writeFlow(target, text))
             return false;
     } else {
@@ -244,11 +268,11 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
             m_dialogs.error(Msg::fillIn(Msg::NoDialplanExporter, {target}));
             return false;
         }
-        if (!m_exporter->buildContextFile(*this, target, text, fileText))
+        if (!m_exporter->buildContextFile(m_doc, target, text, fileText))
             return false;
         std::string error;
         if (!writeFileAtomically(target, fileText, &error)) {
-            m_exporter->writeFailed(*this, target, error);
+            m_exporter->writeFailed(m_doc, target, error);
             return false;
         }
     }
@@ -256,91 +280,147 @@ bool CVocaraDoc::save(const std::string &path, bool isAutosave)
     // copy can go.
     if (!isAutosave) {
         if (m_onSaved)
-            m_onSaved(m_mode == DocumentMode::Flow ? std::string_view(text) : fileText);
-        m_path = target;
-        m_title = titleForPath(target);
-        removeAutosave(m_mode == DocumentMode::Flow ? FlowFiles::FlowAutosave
-                                                    : FlowFiles::ContextAutosave);
-        setModified(false);
+            m_onSaved(mode == DocumentMode::Flow ? std::string_view(text) : fileText);
+        m_doc.setPath(target);
+        removeAutosave(mode == DocumentMode::Flow ? FlowFiles::FlowAutosave
+                                                  : FlowFiles::ContextAutosave);
+        m_doc.setModified(false);
     }
-    if (m_mode == DocumentMode::Asterisk)
-        m_exporter->afterSave(*this, target, isAutosave);
+    if (mode == DocumentMode::Asterisk)
+        m_exporter->afterSave(m_doc, target, isAutosave);
     return true;
 }
 
-bool CVocaraDoc::saveAs(const std::string &path)
+bool FlowStorage::saveAs(const std::string &path)
 {
     const DocumentMode wanted = modeForPath(path);
-    if (wanted == DocumentMode::None || wanted == m_mode || m_mode == DocumentMode::None)
-        return save(path);
+    const DocumentMode current = m_doc.mode();
+    if (wanted == DocumentMode::None || wanted == current || current == DocumentMode::None)
+        return save(path, false);
     if (wanted == DocumentMode::Flow) {
         // Written before the mode changes, so the file keeps the dialplan's own properties.
-        if (!validateFlow(true))
+        if (!m_doc.validateFlow(true))
             return false;
-        const std::string text = preparedFlowText();
-        if (!writeFlow(path, text))
+        CVocaraDoc::PreparedFlow prepared = m_doc.prepareFlow();
+        if (!writeFlow(path, prepared.text))
             return false;
         if (m_onSaved)
-            m_onSaved(text);
-        setMode(DocumentMode::Flow);
-        m_path = path;
-        m_title = titleForPath(path);
+            m_onSaved(prepared.text);
+        m_doc.keepSaved(std::move(prepared));
+        m_doc.setMode(DocumentMode::Flow);
+        m_doc.setPath(path);
         removeAutosave(FlowFiles::FlowAutosave);
-        setModified(false);
+        m_doc.setModified(false);
         return true;
     }
     // The asterisk layout holds every property of the flow layout: going back loses nothing.
-    const DocumentMode before = m_mode;
-    const VariableList variables = m_variables;
-    const bool wasModified = m_modified;
-    setMode(DocumentMode::Asterisk);
-    VariableList converted = m_variables;
+    const VariableList variables = m_doc.variables();
+    const bool wasModified = m_doc.isModified();
+    m_doc.setMode(DocumentMode::Asterisk);
+    VariableList converted = variables;
     for (const auto &variable : BuiltInVariable::All) {
         if (variable.asteriskOnly && converted.indexOfIgnoringCase(variable.name) < 0)
             converted.addOrUpdate(variable.name, variable.defaultValue, variable.description);
     }
-    setVariables(std::move(converted));
-    if (save(path))
+    m_doc.setVariables(std::move(converted));
+    if (save(path, false))
         return true;
-    setMode(before);
-    setVariables(variables);
-    setModified(wasModified);
+    m_doc.setMode(current);
+    m_doc.setVariables(variables);
+    m_doc.setModified(wasModified);
     return false;
 }
 
-std::string CVocaraDoc::snapshotText() const
+bool FlowStorage::saveExitCopy()
 {
-    const FlowWriter writer(*this, FlowWriter::settledPrimaryParents(*this));
-    // The skeleton is prepared in a copy: the document's own stays as its file left it.
-    const XmlImage skeleton = newXmlImage();
-    m_image->DeepCopy(skeleton.get());
-    writer.prepare(*skeleton, m_errorLines.empty());
-    return writer.text(*skeleton);
+    const DocumentMode mode = m_doc.mode();
+    if (mode == DocumentMode::None)
+        return false;
+    m_doc.validateFlow(false);
+    const std::string text = m_doc.preparedFlowText();
+    const std::filesystem::path target =
+        std::filesystem::path(m_defaultSaveFolder) / std::string(mode == DocumentMode::Flow
+                                                                     ? FlowFiles::FlowAutosave
+                                                                     : FlowFiles::ContextAutosave);
+    if (mode == DocumentMode::Flow)
+        return writeFileAtomically(target, text);
+    std::string fileText;
+    return m_exporter && m_exporter->buildContextFile(m_doc, target.string(), text, fileText) &&
+           writeFileAtomically(target, fileText);
 }
 
-std::string CVocaraDoc::preparedFlowText()
+// What a user does with the document's file is the storage's work.
+
+bool CVocaraDoc::newDocument()
 {
-    FlowWriter::settlePrimaryParents(*this);
-    const FlowWriter writer(*this);
-    writer.prepare(*m_image, m_errorLines.empty());
-    return writer.text(*m_image);
+    return m_storage->newDocument();
+}
+
+bool CVocaraDoc::open(const std::string &path)
+{
+    return m_storage->open(path, modeForPath(path));
+}
+
+bool CVocaraDoc::open(const std::string &path, DocumentMode layout)
+{
+    return m_storage->open(path, layout);
+}
+
+bool CVocaraDoc::restore(const std::string &snapshot, DocumentMode mode,
+                         const std::string &originalPath)
+{
+    return m_storage->restore(snapshot, mode, originalPath);
+}
+
+bool CVocaraDoc::save(const std::string &path, bool isAutosave)
+{
+    return m_storage->save(path, isAutosave);
+}
+
+bool CVocaraDoc::saveAs(const std::string &path)
+{
+    return m_storage->saveAs(path);
 }
 
 bool CVocaraDoc::saveExitCopy()
 {
-    if (m_mode == DocumentMode::None)
-        return false;
-    validateFlow(false);
-    const std::string text = preparedFlowText();
-    const std::filesystem::path target =
-        std::filesystem::path(m_defaultSaveFolder) / std::string(m_mode == DocumentMode::Flow
-                                                                     ? FlowFiles::FlowAutosave
-                                                                     : FlowFiles::ContextAutosave);
-    if (m_mode == DocumentMode::Flow)
-        return writeFileAtomically(target, text);
-    std::string fileText;
-    return m_exporter && m_exporter->buildContextFile(*this, target.string(), text, fileText) &&
-           writeFileAtomically(target, fileText);
+    return m_storage->saveExitCopy();
+}
+
+bool CVocaraDoc::insertScript(std::string_view name, int x, int y)
+{
+    return m_storage->insertScript(name, x, y);
+}
+
+void CVocaraDoc::setPath(const std::string &path)
+{
+    m_path = path;
+    m_title = path.empty() ? std::string() : titleForPath(path);
+}
+
+std::string CVocaraDoc::flowText() const
+{
+    return FlowWriter(*this).text(*m_image);
+}
+
+CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow() const
+{
+    PreparedFlow flow;
+    flow.primaryParents = FlowWriter::settledPrimaryParents(*this);
+    const FlowWriter writer(*this, flow.primaryParents);
+    // The skeleton is prepared in a copy: the document's own stays as its file left it.
+    flow.skeleton = newXmlImage();
+    m_image->DeepCopy(flow.skeleton.get());
+    writer.prepare(*flow.skeleton, m_errorLines.empty());
+    flow.text = writer.text(*flow.skeleton);
+    return flow;
+}
+
+void CVocaraDoc::keepSaved(PreparedFlow flow)
+{
+    for (const auto &[id, primary] : flow.primaryParents)
+        setPrimaryParent(id, primary);
+    m_image = std::move(flow.skeleton);
 }
 
 } // namespace vocara
