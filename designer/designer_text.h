@@ -12,6 +12,8 @@ inline constexpr std::string_view AboutLine =
     "A designer for interactive voice response call flows: draw the flow, save it as a flow "
     "file or an Asterisk dialplan, and try it on the built-in simulator.";
 inline constexpr std::string_view Untitled = "Untitled";
+// Shown while a large flow is read; %1 is its file name.
+inline constexpr std::string_view OpeningFlow = "Opening %1...";
 
 // The save question of the document framework, before a flow is replaced or closed.
 inline constexpr std::string_view SaveChangesQuestion = "Save changes to %s?";

@@ -1,11 +1,14 @@
 #include "designer/document_adapter.h"
 
 #include "designer/designer_text.h"
+#include "designer/flow_loader.h"
 #include "designer/qt_text.h"
 #include "document/archive_transfer.h"
 #include "document/flow_storage.h"
 #include "document/flow_trust.h"
 #include "platform/content_hash.h"
+
+#include <QApplication>
 
 namespace vocara {
 
@@ -74,7 +77,9 @@ bool DocumentAdapter::newDocument()
 
 bool DocumentAdapter::open(const QString &path)
 {
-    const bool opened = m_doc->open(utf8(path));
+    // Read off the window's thread: a large flow keeps the window painting, with progress.
+    const bool opened =
+        openOffThread(*m_doc, m_doc->dialogs(), utf8(path), QApplication::activeWindow());
     emit titleChanged();
     return opened;
 }

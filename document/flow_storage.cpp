@@ -134,9 +134,20 @@ bool FlowStorage::open(const std::string &path, DocumentMode layout)
                                                           &std::fclose);
     FlowFileCheck check;
     std::string why;
+    if (file && m_progress) {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(source, ignored);
+        m_progress->before = 0;
+        m_progress->total = size == std::uintmax_t(-1) ? 0 : 2 * size;
+    }
+    auto cancelled = [&] {
+        return m_progress && m_progress->cancelled;
+    };
     if (!file) {
         why = std::strerror(errno);
-    } else if (!parseXmlFile(file.get(), check, &why)) {
+    } else if (!parseXmlFile(file.get(), check, &why, MaxXmlDepth, XmlBlockBytes, m_progress)) {
+        if (cancelled())
+            return false;
         why = placeOfError(source, why);
     } else if (!check.isFlow()) {
         why = check.problem();
@@ -160,13 +171,17 @@ bool FlowStorage::open(const std::string &path, DocumentMode layout)
     reader.setKeepNames(!converting);
     m_doc.ensureGridColumns(InitialGridColumns);
     FlowFileLoad load(reader, *skeleton, m_doc.startNode());
-    const bool loaded = parseXmlFile(file.get(), load);
+    if (m_progress)
+        m_progress->before = m_progress->total / 2;
+    const bool loaded =
+        parseXmlFile(file.get(), load, nullptr, MaxXmlDepth, XmlBlockBytes, m_progress);
     const tinyxml2::XMLElement *loadedRoot = skeleton->RootElement();
     if (!loaded || !loadedRoot || std::string_view(loadedRoot->Name()) != FlowXml::Root ||
         !loadedRoot->FirstChildElement(FlowXml::Start)) {
-        // Rewritten in place since it was checked: what was read is not kept.
+        // Rewritten in place since it was checked, or stopped: what was read is not kept.
         m_doc.resetContent();
-        m_dialogs.error(Msg::InvalidFlowFile);
+        if (!cancelled())
+            m_dialogs.error(Msg::InvalidFlowFile);
         return false;
     }
     m_doc.m_image = std::move(skeleton);

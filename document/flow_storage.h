@@ -13,6 +13,7 @@ class CVocaraDoc;
 class DialplanExporter;
 class RunLock;
 class UserDialogs;
+struct XmlReadProgress;
 
 // Reads and writes one document's files: the flow file, the dialplan that carries a flow,
 // scripts inserted into it, the default flow of File New and the copy kept at exit. It knows
@@ -42,6 +43,16 @@ public:
             m_defaultTreeOpened = false;
         m_defaultTreePath = std::move(path);
     }
+    // Where an open reports how far it got, and is told to stop (a stopped open says nothing and
+    // leaves the document as it was).
+    void setReadProgress(XmlReadProgress *progress) { m_progress = progress; }
+    // Takes the folders of another document's storage.
+    void useFoldersOf(const FlowStorage &other)
+    {
+        m_userFolder = other.m_userFolder;
+        m_installFolder = other.m_installFolder;
+        m_defaultSaveFolder = other.m_defaultSaveFolder;
+    }
     // While this lock is held the flow is not replaced (new, open, restore).
     void setRunLock(const RunLock *lock) { m_runLock = lock; }
     // The lock is held: says so and returns true.
@@ -65,6 +76,7 @@ private:
     CVocaraDoc &m_doc;
     UserDialogs &m_dialogs;
     const RunLock *m_runLock = nullptr;
+    XmlReadProgress *m_progress = nullptr;
     bool m_defaultTreeOpened = false;
     std::string m_defaultTreePath;
     DialplanExporter *m_exporter = nullptr;

@@ -3,7 +3,10 @@
 #include "document/canvas_geometry.h"
 
 #include <cstdint>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vocara {
@@ -40,6 +43,11 @@ private:
 // the links near it, however large the flow and however long its links. A route runs down a
 // strip beside the parent's column and then across a strip above the child's row: each strip is
 // filed as an interval under the few buckets of columns (or rows) it lies in.
+//
+// After a rebuild the index follows edits link by link: a link added or moved is kept aside and
+// looked at directly, a link taken away is marked gone, and the lanes an edit touched are merged
+// again from what runs in them. An edit costs its own size; once the edits kept aside are many
+// (an eighth of the flow's links), the next query files everything anew.
 class LinkIndex
 {
 public:
@@ -52,18 +60,30 @@ public:
     };
 
     void rebuild(const CVocaraDoc &doc);
-    // The links whose routes may cross `area` (canvas pixels), in node order, then child order.
+    // The document changed under the index: the next `refresh` rebuilds it.
+    void invalidate() { m_stale = true; }
+    bool isStale() const { return m_stale; }
+    // Follows one change of the document (made already).
+    void linkAdded(const CVocaraDoc &doc, NodeId parent, NodeId child);
+    void linkRemoved(const CVocaraDoc &doc, NodeId parent, NodeId child);
+    void nodeMoved(const CVocaraDoc &doc, NodeId id);
+    // Before queries: rebuilds a stale index, merges the lanes that edits touched.
+    void refresh(const CVocaraDoc &doc);
+
+    // The links whose routes may cross `area` (canvas pixels).
     std::vector<const Link *> linksNear(const Rect &area) const;
-    // The links whose ends (stubs and jog) may be in `area`, in node order, then child order:
-    // every link near its parent's cell, and one link into each child near the child's cell
-    // (the others' child ends are the same picture).
+    // The links whose ends (stubs and jog) may be in `area`: every link near its parent's
+    // cell, and at least one link into each child near the child's cell (the others' child
+    // ends are the same picture).
     std::vector<const Link *> endsNear(const Rect &area) const;
     // The legs of every link merged lane by lane (a lane: one x of a gutter or one y above a
     // row, and a direction): what crosses `area` of them, however many links run there.
     std::vector<const LinkLeg *> lanesNear(const Rect &area) const;
-    // As linkAt, looking only at the links near the point.
-    LinkHit linkAt(Point p) const;
-    size_t size() const { return m_links.size(); }
+    // As linkAt: the first link in the flow's order (parents in grid order, then children in
+    // order) whose hit areas contain the point, looking only at the links near it.
+    LinkHit linkAt(const CVocaraDoc &doc, Point p) const;
+    // The links the index holds.
+    size_t size() const { return m_links.size() - m_goneCount; }
 
     // The two strips a link's route (arrows and a pixel's slack included) stays within.
     static Rect downStrip(Cell from, Cell to);
@@ -71,13 +91,64 @@ public:
 
 private:
     static constexpr int BucketCells = 8;
+    struct LaneKey
+    {
+        bool vertical = true;
+        int at = 0;
+        int direction = 0; // 0: the line; +1 or -1: the arrowheads pointing that way
+        auto operator<=>(const LaneKey &) const = default;
+    };
+    struct LaneKeyHash
+    {
+        size_t operator()(const LaneKey &k) const
+        {
+            return std::hash<long long>()((static_cast<long long>(k.at) << 4) ^
+                                          ((k.direction + 1) << 1) ^ (k.vertical ? 1 : 0));
+        }
+    };
+    struct Run
+    {
+        LaneKey key;
+        int from = 0;
+        int to = 0;
+        std::uint32_t link = 0;
+    };
+    using PairKey = std::pair<NodeId, NodeId>;
+
+    std::uint32_t idOf(NodeId parent, NodeId child) const;
+    std::uint32_t append(const CVocaraDoc &doc, NodeId parent, NodeId child);
+    // Takes a link out; its child's end, if it drew it, is drawn by another link.
+    void markGone(std::uint32_t id);
+    void runsOf(const Link &link, std::uint32_t id, std::vector<Run> &runs) const;
+    static void mergeLane(std::vector<Run>::const_iterator first,
+                          std::vector<Run>::const_iterator last, std::vector<LinkLeg> &lanes);
+    void countChange();
+    bool endNear(const Rect &a, Cell cell) const;
+
+    enum Flag : std::uint8_t { Gone = 1, DrawsChildEnd = 2 };
     std::vector<Link> m_links;
+    std::vector<std::uint8_t> m_flags;
+    size_t m_goneCount = 0;
+    bool m_stale = true;
     std::unordered_map<int, IntervalSet> m_byColumn;      // down strips, by bucket of columns
     std::unordered_map<int, IntervalSet> m_byRow;         // across strips, by bucket of rows
     std::unordered_map<int, IntervalSet> m_endsByColumn;  // both ends, by bucket of columns
     std::vector<LinkLeg> m_lanes;                         // merged legs
     std::unordered_map<int, IntervalSet> m_lanesByColumn; // vertical ones, by bucket of x
     std::unordered_map<int, IntervalSet> m_lanesByRow;    // horizontal ones, by bucket of y
+    std::vector<Run> m_runs;                              // every leg, by lane
+    std::vector<std::pair<PairKey, std::uint32_t>> m_ids; // the filed links by their nodes
+
+    // What changed since the rebuild.
+    size_t m_changes = 0;
+    std::vector<std::uint32_t> m_added;
+    std::map<PairKey, std::uint32_t> m_addedIds;
+    std::vector<NodeId> m_orphanedEnds;     // children whose end's link went: redrawn how?
+    std::vector<std::uint32_t> m_extraEnds; // links drawing those children's ends now
+    std::unordered_map<LaneKey, std::vector<Run>, LaneKeyHash> m_addedRuns;
+    std::unordered_set<LaneKey, LaneKeyHash> m_dirty;
+    // Lanes merged again after edits, by lane; they replace the filed ones of their key.
+    std::map<LaneKey, std::vector<LinkLeg>> m_remerged;
 };
 
 } // namespace Canvas

@@ -142,6 +142,44 @@ void CVocaraDoc::resetContent()
     notify([](DocumentObserver &o) { o.documentReset(); });
 }
 
+void CVocaraDoc::adoptContent(CVocaraDoc &other)
+{
+    const DocumentMode mode = other.m_mode;
+    std::swap(m_catalogue, other.m_catalogue);
+    std::swap(m_path, other.m_path);
+    std::swap(m_title, other.m_title);
+    std::swap(m_image, other.m_image);
+    std::swap(m_nextId, other.m_nextId);
+    std::swap(m_startNode, other.m_startNode);
+    std::swap(m_nodes, other.m_nodes);
+    std::swap(m_gridOrder, other.m_gridOrder);
+    std::swap(m_gridOrderKnown, other.m_gridOrderKnown);
+    std::swap(m_columnCount, other.m_columnCount);
+    std::swap(m_cells, other.m_cells);
+    std::swap(m_stacked, other.m_stacked);
+    std::swap(m_nextSequence, other.m_nextSequence);
+    std::swap(m_kindCounts, other.m_kindCounts);
+    // The nodes point at their names' counts: the maps swap, the counts stay where they are.
+    std::swap(m_nameUses, other.m_nameUses);
+    std::swap(m_extent, other.m_extent);
+    std::swap(m_variables, other.m_variables);
+    std::swap(m_dialplanSettings, other.m_dialplanSettings);
+    std::swap(m_attachedFiles, other.m_attachedFiles);
+    std::swap(m_undoList, other.m_undoList);
+    std::swap(m_errorLines, other.m_errorLines);
+    std::swap(m_errorNodes, other.m_errorNodes);
+    ++m_revision;
+    m_validatedRevision = ~std::uint64_t(0);
+    other.resetContent();
+    notify([](DocumentObserver &o) { o.documentReset(); });
+    if (m_mode != mode) {
+        m_mode = mode;
+        notify([&](DocumentObserver &o) { o.modeChanged(mode); });
+    }
+    m_modified = !other.m_modified; // told below whatever it was
+    setModified(other.m_modified);
+}
+
 void CVocaraDoc::setModified(bool modified)
 {
     if (m_modified == modified)

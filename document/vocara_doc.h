@@ -141,6 +141,9 @@ public:
     // Empties the document: only the start node, the built-in variables of the current mode,
     // no settings, no files, nothing to undo.
     void resetContent();
+    // Takes the whole flow of another document (read elsewhere, on another thread perhaps), its
+    // file and mode too, as an open would, and tells the observers; `other` is left empty.
+    void adoptContent(CVocaraDoc &other);
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified);

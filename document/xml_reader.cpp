@@ -56,8 +56,9 @@ public:
         : m_text(text)
         , m_eof(true)
     {}
-    explicit Input(std::FILE *file)
+    Input(std::FILE *file, XmlReadProgress *progress)
         : m_file(file)
+        , m_progress(progress)
     {}
 
     std::string_view text() const
@@ -80,6 +81,14 @@ public:
         if (m_buffer.size() < m_size + want)
             m_buffer.resize(m_size + want);
         while (m_size < m_buffer.size()) {
+            if (m_progress) {
+                m_progress->bytes = m_dropped + m_size;
+                if (m_progress->cancelled) {
+                    m_readError = true;
+                    m_eof = true;
+                    break;
+                }
+            }
             const size_t read =
                 std::fread(m_buffer.data() + m_size, 1, m_buffer.size() - m_size, m_file);
             m_size += read;
@@ -94,6 +103,7 @@ public:
 private:
     std::string_view m_text;
     std::FILE *m_file = nullptr;
+    XmlReadProgress *m_progress = nullptr;
     std::string m_buffer;
     size_t m_size = 0;
     size_t m_dropped = 0;
@@ -497,7 +507,7 @@ bool parseXmlFile(const std::filesystem::path &path, XmlHandler &handler, std::s
 }
 
 bool parseXmlFile(std::FILE *file, XmlHandler &handler, std::string *error, int maxDepth,
-                  size_t blockBytes)
+                  size_t blockBytes, XmlReadProgress *progress)
 {
     struct stat status
     {};
@@ -507,7 +517,7 @@ bool parseXmlFile(std::FILE *file, XmlHandler &handler, std::string *error, int 
             *error = "the file is too large";
         return false;
     }
-    Input input(file);
+    Input input(file, progress);
     Parser parser(input, handler, maxDepth, blockBytes);
     if (parser.run())
         return true;

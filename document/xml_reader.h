@@ -2,6 +2,9 @@
 
 #include "document/read_limits.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -56,9 +59,26 @@ inline constexpr size_t XmlBlockBytes = 256 * 1024;
 bool parseXmlFile(const std::filesystem::path &path, XmlHandler &handler,
                   std::string *error = nullptr, int maxDepth = MaxXmlDepth,
                   size_t blockBytes = XmlBlockBytes);
+// How far a file's reading got, for another thread to show, and its Cancel: a cancelled reading
+// stops at the next block as if the file had ended in error.
+struct XmlReadProgress
+{
+    std::atomic<std::uint64_t> bytes{0}; // where the reading stands in the file
+    std::atomic<bool> cancelled{false};
+    // Set by a reader that reads more than once: the bytes of the readings before this one,
+    // and of them all.
+    std::atomic<std::uint64_t> before{0};
+    std::atomic<std::uint64_t> total{0};
+    double fraction() const
+    {
+        const std::uint64_t all = total;
+        return all == 0 ? 0.0 : std::min(1.0, double(before + bytes) / double(all));
+    }
+};
 // The same from where an open file stands.
 bool parseXmlFile(std::FILE *file, XmlHandler &handler, std::string *error = nullptr,
-                  int maxDepth = MaxXmlDepth, size_t blockBytes = XmlBlockBytes);
+                  int maxDepth = MaxXmlDepth, size_t blockBytes = XmlBlockBytes,
+                  XmlReadProgress *progress = nullptr);
 
 // Builds a document from what the parser reads.
 class XmlDomBuilder : public XmlHandler

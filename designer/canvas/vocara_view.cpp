@@ -40,36 +40,38 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
     horizontalScrollBar()->setSingleStep(CellSize);
     verticalScrollBar()->setSingleStep(CellSize);
 
-    // Links are filed anew on the next paint after any change to the flow's shape.
-    auto reshape = [this] {
-        m_linksStale = true;
-        viewport()->update();
-    };
+    // The link index follows each change of the flow's shape; a new flow files it anew.
     connect(&adapter, &DocumentAdapter::documentReset, this, &CVocaraView::rebuild);
-    connect(&adapter, &DocumentAdapter::nodeAdded, this, [this, reshape] {
+    connect(&adapter, &DocumentAdapter::nodeAdded, this, [this] {
         updateScrollRange();
-        reshape();
+        viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::nodeRemoved, this, [this](NodeId id) {
         std::erase(m_marks.simulatorPath, id);
-        m_linksStale = true;
         viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::selectionChanged, this, [this] { viewport()->update(); });
     connect(&adapter, &DocumentAdapter::nodeChanged, this, [this] { viewport()->update(); });
-    connect(&adapter, &DocumentAdapter::linkAdded, this, reshape);
-    connect(&adapter, &DocumentAdapter::nodeMoved, this, [this, reshape] {
-        updateScrollRange();
-        reshape();
+    connect(&adapter, &DocumentAdapter::linkAdded, this, [this](NodeId from, NodeId to) {
+        m_links.linkAdded(m_adapter.doc(), from, to);
+        viewport()->update();
     });
-    connect(&adapter, &DocumentAdapter::linkRemoved, this, reshape);
+    connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](NodeId from, NodeId to) {
+        m_links.linkRemoved(m_adapter.doc(), from, to);
+        viewport()->update();
+    });
+    connect(&adapter, &DocumentAdapter::nodeMoved, this, [this](NodeId id) {
+        m_links.nodeMoved(m_adapter.doc(), id);
+        updateScrollRange();
+        viewport()->update();
+    });
     rebuild();
 }
 
 void CVocaraView::rebuild()
 {
     m_marks = {};
-    m_linksStale = true;
+    m_links.invalidate();
     m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
@@ -110,10 +112,7 @@ Cell CVocaraView::firstVisibleCell() const
 
 const Canvas::LinkIndex &CVocaraView::links() const
 {
-    if (m_linksStale) {
-        m_links.rebuild(m_adapter.doc());
-        m_linksStale = false;
-    }
+    m_links.refresh(m_adapter.doc());
     return m_links;
 }
 

@@ -134,7 +134,6 @@ private:
     // The links filed for painting and hit-testing, filed anew after the flow changed shape.
     const Canvas::LinkIndex &links() const;
     mutable Canvas::LinkIndex m_links;
-    mutable bool m_linksStale = true;
 };
 
 } // namespace vocara

@@ -61,7 +61,7 @@ void CVocaraView::leftPress(const QPoint &pos, Qt::KeyboardModifiers modifiers)
     if (!ctrl)
         selection.group.clear();
     selection.node = NoNode;
-    selection.link = links().linkAt(p);
+    selection.link = links().linkAt(m_adapter.doc(), p);
     m_adapter.setSelection(std::move(selection));
     m_gesture = Gesture::Sweeping;
     viewport()->update();

@@ -116,7 +116,7 @@ TEST(CanvasGeometry, LinksAreHitInNodeOrderThenChildOrder)
     index.rebuild(doc);
     for (int y = 0; y < 220; y += 3) {
         for (int x = 0; x < 180; x += 3)
-            EXPECT_EQ(index.linkAt({x, y}), linkAt(doc, {x, y})) << x << "," << y;
+            EXPECT_EQ(index.linkAt(doc, {x, y}), linkAt(doc, {x, y})) << x << "," << y;
     }
 }
 

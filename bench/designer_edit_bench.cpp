@@ -1,0 +1,180 @@
+// Edits through the document adapter on a small and a million-node flow, each with the frame the
+// canvas paints after it: an edit must cost its own size, not the flow's.
+#include "bench/flow_shapes.h"
+#include "designer/canvas/vocara_view.h"
+#include "designer/document_adapter.h"
+#include "document/canvas_edits.h"
+#include "document/recording_dialogs.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+using namespace vocara;
+
+namespace {
+
+struct Session
+{
+    RecordingDialogs dialogs{Answer::Yes};
+    DocumentAdapter adapter{dialogs};
+    std::unique_ptr<CVocaraView> view;
+    Cell free; // a column of empty cells right of the flow
+};
+
+// The menu tree of `count` nodes in a window-sized canvas, scrolled to its top-left.
+Session &session(int count)
+{
+    static std::map<int, std::unique_ptr<Session>> sessions;
+    auto &entry = sessions[count];
+    if (!entry) {
+        entry = std::make_unique<Session>();
+        CVocaraDoc &doc = entry->adapter.mutableDoc();
+        doc.newDocument();
+        bench::buildWideMenuTree(doc, count);
+        int right = 0;
+        for (NodeId id : doc.nodesInGridOrder())
+            right = std::max(right, doc.node(id)->cell.column);
+        entry->free = {2, right + 10};
+        entry->view = std::make_unique<CVocaraView>(entry->adapter, nullptr);
+        entry->view->resize(1920, 1080);
+        entry->view->grab(); // the first frame files every link
+    }
+    return *entry;
+}
+
+void frame(Session &s)
+{
+    benchmark::DoNotOptimize(s.view->viewport()->grab());
+}
+
+void BM_PlaceNode(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        s.adapter.placeNode(s.free, Kind::Hang);
+        frame(s);
+        state.PauseTiming();
+        s.adapter.undoStack()->undo();
+        frame(s);
+        state.ResumeTiming();
+    }
+}
+
+void BM_MoveNode(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    // The top menu, which every time-out links back to.
+    const NodeId top = s.adapter.doc().nodeAt({1, 0});
+    int step = 0;
+    for (auto _ : state) {
+        s.adapter.moveNodes({{top, ++step % 2 ? s.free : Cell{1, 0}}});
+        frame(s);
+    }
+}
+
+void BM_LinkAndUnlink(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    state.PauseTiming();
+    const NodeId a = s.adapter.placeNode(s.free, Kind::Wait);
+    const NodeId b = s.adapter.placeNode({s.free.row + 3, s.free.column + 2}, Kind::Hang);
+    state.ResumeTiming();
+    for (auto _ : state) {
+        s.adapter.link(a, b);
+        frame(s);
+        s.adapter.unlink(a, b);
+        frame(s);
+    }
+    state.PauseTiming();
+    s.adapter.undoStack()->setIndex(0);
+    state.ResumeTiming();
+}
+
+void BM_DeleteNode(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    const NodeId wave = s.adapter.doc().nodeAt({5, 7}); // a menu's prompt, linked both ways
+    for (auto _ : state) {
+        s.adapter.deleteNodes(wave, {});
+        frame(s);
+        state.PauseTiming();
+        s.adapter.undoStack()->undo();
+        frame(s);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Paste1000(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    // The first 1,000 nodes of the tree, links among them kept.
+    std::vector<NodeId> first;
+    for (NodeId id : s.adapter.doc().nodesInGridOrder()) {
+        if (id != s.adapter.doc().startNode() && first.size() < 1000)
+            first.push_back(id);
+    }
+    std::vector<ClipRecord> records;
+    for (auto &group : CanvasEdits::copyGroups(s.adapter.doc(), NoNode, first))
+        records.insert(records.end(), group.begin(), group.end());
+    for (auto _ : state) {
+        s.adapter.paste(records, s.free);
+        frame(s);
+        state.PauseTiming();
+        s.adapter.undoStack()->undo();
+        frame(s);
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+}
+
+void BM_UndoRedoPlace(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    state.PauseTiming();
+    s.adapter.placeNode(s.free, Kind::Hang);
+    state.ResumeTiming();
+    for (auto _ : state) {
+        s.adapter.undoStack()->undo();
+        frame(s);
+        s.adapter.undoStack()->redo();
+        frame(s);
+    }
+    state.PauseTiming();
+    s.adapter.undoStack()->undo();
+    state.ResumeTiming();
+}
+
+// A frame alone, for comparison.
+void BM_FrameOnly(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        frame(s);
+}
+
+#define SIZES Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FrameOnly)->SIZES;
+BENCHMARK(BM_PlaceNode)->SIZES;
+BENCHMARK(BM_MoveNode)->SIZES;
+BENCHMARK(BM_LinkAndUnlink)->SIZES;
+BENCHMARK(BM_DeleteNode)->SIZES;
+BENCHMARK(BM_UndoRedoPlace)->SIZES;
+BENCHMARK(BM_Paste1000)->SIZES;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "designer/flow_loader.h"
+
+#include "designer/designer_text.h"
+#include "designer/qt_text.h"
+#include "document/flow_storage.h"
+#include "document/user_dialogs.h"
+#include "document/vocara_doc.h"
+#include "document/xml_reader.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace vocara {
+
+namespace {
+
+// The worker's dialogs: each call is made on the window's thread, the worker waiting for it.
+class WindowThreadDialogs : public UserDialogs
+{
+public:
+    WindowThreadDialogs(UserDialogs &target, QObject &windowThread)
+        : m_target(target)
+        , m_window(windowThread)
+    {}
+    void inform(std::string_view text) override
+    {
+        call([&] { m_target.inform(text); });
+    }
+    void warn(std::string_view text) override
+    {
+        call([&] { m_target.warn(text); });
+    }
+    void error(std::string_view text) override
+    {
+        call([&] { m_target.error(text); });
+    }
+    void errorWithDetail(std::string_view text, std::string_view detail) override
+    {
+        call([&] { m_target.errorWithDetail(text, detail); });
+    }
+    Answer ask(std::string_view question, Question buttons) override
+    {
+        Answer answer = Answer::Cancel;
+        call([&] { answer = m_target.ask(question, buttons); });
+        return answer;
+    }
+
+private:
+    template<typename F>
+    void call(F &&f)
+    {
+        QMetaObject::invokeMethod(&m_window, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    }
+
+    UserDialogs &m_target;
+    QObject &m_window;
+};
+
+} // namespace
+
+bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window)
+{
+    if (doc.storage().refuseWhileRunning())
+        return false;
+    QObject windowThread;
+    WindowThreadDialogs relay(dialogs, windowThread);
+    XmlReadProgress progress;
+    // Made here, read there, handed back whole.
+    CVocaraDoc loaded(relay);
+    loaded.storage().useFoldersOf(doc.storage());
+    loaded.storage().setReadProgress(&progress);
+
+    QEventLoop loop;
+    std::atomic<bool> opened = false;
+    std::thread worker([&] {
+        opened = loaded.open(path);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A dialog only for a reading that takes a while; the window paints meanwhile.
+    QProgressDialog dialog(qt(Ui::OpeningFlow).arg(QFileInfo(qt(path)).fileName()),
+                           qt(Ui::CancelButton), 0, 1000, window);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(200);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog,
+                     [&progress] { progress.cancelled = true; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog,
+                     [&] { dialog.setValue(static_cast<int>(progress.fraction() * 1000)); });
+    poll.start(50);
+    loop.exec();
+    poll.stop();
+    worker.join();
+    dialog.reset();
+    if (!opened || progress.cancelled)
+        return false;
+    doc.adoptContent(loaded);
+    return true;
+}
+
+} // namespace vocara
