@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ public:
         if (cancel) {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 if (auto *progress = qobject_cast<QProgressDialog *>(widget))
-                    progress->cancel();
+                    progress->findChild<QPushButton *>()->click();
             }
         }
         return Answer::Yes;
@@ -42,7 +43,7 @@ TEST(OpenOffThread, AQuestionIsAskedOnTheWindowsThreadAndCancelKeepsTheFlow)
 {
     // A flow of an older version: the open asks between reading it and loading it.
     test::TempFolder temp;
-    std::string text = R"(<QenIvr><Start version="3" X="0" Y="0">)";
+    std::string text = R"(<QenIvr><Start version="1" X="0" Y="0">)";
     for (int i = 0; i < 300; ++i)
         text += "<Wait name=\"W" + std::to_string(i) + "\" X=\"" + std::to_string(i + 1) +
                 "\" Y=\"0\" time=\"1\">";

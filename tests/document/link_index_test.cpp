@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <tuple>
@@ -61,8 +62,12 @@ Picture pictureOf(const LinkIndex &index, const Rect &view)
             if (Rect{s.from.x, s.from.y, s.to.x, s.to.y}.normalized().intersects(view))
                 picture.ends.insert({s.from.x, s.from.y, s.to.x, s.to.y, 0, 0});
         }
-        for (const Triangle &t : ends.arrows)
-            picture.ends.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y});
+        for (const Triangle &t : ends.arrows) {
+            const auto [left, right] = std::minmax({t[0].x, t[1].x, t[2].x});
+            const auto [top, bottom] = std::minmax({t[0].y, t[1].y, t[2].y});
+            if (Rect{left, top, right, bottom}.intersects(view))
+                picture.ends.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y});
+        }
     }
     for (const LinkIndex::Link *link : index.linksNear(view)) {
         if (linkRoute(link->from, link->to).bounds.intersects(view))
