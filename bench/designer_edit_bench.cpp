@@ -70,11 +70,11 @@ void BM_PlaceNode(benchmark::State &state)
 void BM_MoveNode(benchmark::State &state)
 {
     Session &s = session(static_cast<int>(state.range(0)));
-    // The top menu, which every time-out links back to.
-    const NodeId top = s.adapter.doc().nodeAt({1, 0});
+    // A menu's prompt, with its link in and its link out.
+    const NodeId wave = s.adapter.doc().nodeAt({5, 7});
     int step = 0;
     for (auto _ : state) {
-        s.adapter.moveNodes({{top, ++step % 2 ? s.free : Cell{1, 0}}});
+        s.adapter.moveNodes({{wave, ++step % 2 ? s.free : Cell{5, 7}}});
         frame(s);
     }
 }
@@ -82,19 +82,15 @@ void BM_MoveNode(benchmark::State &state)
 void BM_LinkAndUnlink(benchmark::State &state)
 {
     Session &s = session(static_cast<int>(state.range(0)));
-    state.PauseTiming();
     const NodeId a = s.adapter.placeNode(s.free, Kind::Wait);
     const NodeId b = s.adapter.placeNode({s.free.row + 3, s.free.column + 2}, Kind::Hang);
-    state.ResumeTiming();
     for (auto _ : state) {
         s.adapter.link(a, b);
         frame(s);
         s.adapter.unlink(a, b);
         frame(s);
     }
-    state.PauseTiming();
     s.adapter.undoStack()->setIndex(0);
-    state.ResumeTiming();
 }
 
 void BM_DeleteNode(benchmark::State &state)
@@ -137,18 +133,14 @@ void BM_Paste1000(benchmark::State &state)
 void BM_UndoRedoPlace(benchmark::State &state)
 {
     Session &s = session(static_cast<int>(state.range(0)));
-    state.PauseTiming();
     s.adapter.placeNode(s.free, Kind::Hang);
-    state.ResumeTiming();
     for (auto _ : state) {
         s.adapter.undoStack()->undo();
         frame(s);
         s.adapter.undoStack()->redo();
         frame(s);
     }
-    state.PauseTiming();
     s.adapter.undoStack()->undo();
-    state.ResumeTiming();
 }
 
 // A frame alone, for comparison.

@@ -3,6 +3,7 @@
 #include "document/canvas_geometry.h"
 #include "document/clip_block.h"
 #include "document/document_observer.h"
+#include "document/link_index.h"
 #include "document/recovery_store.h"
 #include "document/run_lock.h"
 #include "document/vocara_doc.h"
@@ -67,6 +68,10 @@ public:
 
     // The file name shown in the title bar: the document's title, or "Untitled".
     QString displayName() const;
+
+    // The canvas's link index of a flow just opened, filed while it was read; the canvas takes
+    // it when it rebuilds (none: it files the links itself).
+    std::unique_ptr<Canvas::LinkIndex> takeOpenedLinks() { return std::move(m_openedLinks); }
 
     // The selection, kept here for every widget; a change is announced once.
     const CanvasSelection &selection() const { return m_selection; }
@@ -169,6 +174,7 @@ private:
     RunLock m_runLock;
     std::unique_ptr<CVocaraDoc> m_doc;
     std::vector<ClipRecord> m_copyList;
+    std::unique_ptr<Canvas::LinkIndex> m_openedLinks;
     CanvasSelection m_selection;
     QUndoStack m_undo;
 };

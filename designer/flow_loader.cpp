@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -64,7 +65,8 @@ private:
 
 } // namespace
 
-bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window)
+bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window,
+                   const std::function<void(const CVocaraDoc &)> &prepare)
 {
     if (doc.storage().refuseWhileRunning())
         return false;
@@ -72,14 +74,27 @@ bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &pat
     WindowThreadDialogs relay(dialogs, windowThread);
     XmlReadProgress progress;
     // Made here, read there, handed back whole.
-    CVocaraDoc loaded(relay);
+    auto made = std::make_unique<CVocaraDoc>(relay);
+    CVocaraDoc &loaded = *made;
     loaded.storage().useFoldersOf(doc.storage());
     loaded.storage().setReadProgress(&progress);
+    // What is left in it at the end (the flow it replaced, or what a cancelled reading got to)
+    // is freed on a thread of its own: a large flow takes a while to free.
+    struct FreeAside
+    {
+        std::unique_ptr<CVocaraDoc> &doc;
+        ~FreeAside()
+        {
+            std::thread([gone = std::move(doc)]() mutable { gone.reset(); }).detach();
+        }
+    } freeAside{made};
 
     QEventLoop loop;
     std::atomic<bool> opened = false;
     std::thread worker([&] {
         opened = loaded.open(path);
+        if (opened && prepare && !progress.cancelled)
+            prepare(loaded);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     // A dialog only for a reading that takes a while; the window paints meanwhile.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -13,6 +14,9 @@ class UserDialogs;
 // its own while the window goes on painting and shows how far the reading got, with Cancel.
 // Questions and messages of the reading are put to `dialogs` on this thread, in order. `doc`
 // takes the flow once it is read; a failed or cancelled open leaves it as it was.
-bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window);
+// `prepare` runs on the worker too, on the flow just read (what the views would otherwise
+// work out on the window's thread once they see it).
+bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window,
+                   const std::function<void(const CVocaraDoc &)> &prepare = {});
 
 } // namespace vocara

@@ -170,7 +170,6 @@ void CVocaraDoc::adoptContent(CVocaraDoc &other)
     std::swap(m_errorNodes, other.m_errorNodes);
     ++m_revision;
     m_validatedRevision = ~std::uint64_t(0);
-    other.resetContent();
     notify([](DocumentObserver &o) { o.documentReset(); });
     if (m_mode != mode) {
         m_mode = mode;

@@ -142,7 +142,8 @@ public:
     // no settings, no files, nothing to undo.
     void resetContent();
     // Takes the whole flow of another document (read elsewhere, on another thread perhaps), its
-    // file and mode too, as an open would, and tells the observers; `other` is left empty.
+    // file and mode too, as an open would, and tells the observers. `other` is left with the
+    // flow this document held, for the caller to free where it likes.
     void adoptContent(CVocaraDoc &other);
 
     bool isModified() const { return m_modified; }

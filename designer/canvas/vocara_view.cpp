@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <thread>
 
 namespace vocara {
 
@@ -71,7 +72,14 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
 void CVocaraView::rebuild()
 {
     m_marks = {};
-    m_links.invalidate();
+    // A flow just opened comes with its links filed.
+    if (auto opened = m_adapter.takeOpenedLinks(); opened && !opened->isStale()) {
+        // The links of the flow that went are freed aside: a large flow's take a while.
+        std::swap(m_links, *opened);
+        std::thread([gone = std::move(opened)]() mutable { gone.reset(); }).detach();
+    } else {
+        m_links.invalidate();
+    }
     m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
