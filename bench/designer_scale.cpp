@@ -1,6 +1,6 @@
-// The designer's main window opening a large flow offscreen, as a user waits for it: the time
-// until the canvas shows the flow, the longest the window's thread went without handling its
-// events meanwhile, and the memory the process reached.
+// The designer's main window with a large flow offscreen, as a user waits for it: opening (until
+// the canvas shows the flow), a check (F7) and a save, each with the longest the window's thread
+// went without handling its events meanwhile, and the memory the process reached.
 //
 //   designer_scale FLOW...          (flows written by `flow_file_bench --write-flow=N`)
 #include "designer/canvas/vocara_view.h"
@@ -13,10 +13,14 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 using namespace vocara;
 
@@ -37,38 +41,57 @@ int main(int argc, char **argv)
     frame.show();
     QCoreApplication::processEvents();
 
-    std::printf("%-40s %10s %12s %12s %10s\n", "flow", "nodes", "usable (s)", "stall (ms)",
-                "peak (MB)");
-    for (int i = 1; i < argc; ++i) {
-        // A beat every 5 ms: the longest gap between beats is the longest the window was busy.
-        QElapsedTimer clock;
-        qint64 lastBeat = 0;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setInterval(5);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - lastBeat);
-            lastBeat = now;
-        });
-        clock.start();
+    std::printf("%-40s %10s %19s %19s %19s %8s\n", "flow", "nodes", "open: usable, stall",
+                "check: time, stall", "save: time, stall", "peak MB");
+    // A beat every 5 ms: the longest gap between beats is the longest the window was busy.
+    QElapsedTimer clock;
+    qint64 lastBeat = 0;
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - lastBeat);
+        lastBeat = now;
+    });
+    // Runs `step` as the window would, and says how long it took and the longest stall.
+    auto measure = [&](const std::function<void()> &step) {
+        clock.restart();
+        lastBeat = 0;
+        longest = 0;
         beat.start();
-        qint64 usable = -1;
+        qint64 took = -1;
         QTimer::singleShot(0, [&] {
-            frame.fileOpen(QString::fromLocal8Bit(argv[i]));
-            frame.view()->viewport()->repaint();
-            usable = clock.elapsed();
-            longest = std::max(longest, usable - lastBeat);
+            step();
+            took = clock.elapsed();
+            longest = std::max(longest, took - lastBeat);
             QCoreApplication::quit();
         });
         QCoreApplication::exec();
         beat.stop();
+        return std::pair<double, qint64>(double(took) / 1000.0, longest);
+    };
+    const std::string saved = std::filesystem::temp_directory_path() /
+                              ("designer_scale_" + std::to_string(::getpid()) + ".qfl");
+    for (int i = 1; i < argc; ++i) {
+        const auto [opened, openStall] = measure([&] {
+            frame.fileOpen(QString::fromLocal8Bit(argv[i]));
+            frame.view()->viewport()->repaint();
+        });
+        const auto [checked, checkStall] = measure([&] {
+            adapter.mutableDoc().setNodeName(adapter.doc().nodeAt({1, 0}), "Renamed");
+            adapter.validate();
+        });
+        const auto [written, saveStall] =
+            measure([&] { adapter.save(QString::fromStdString(saved)); });
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("%-40s %10zu %12.2f %12lld %10ld\n", argv[i], adapter.doc().nodeCount(),
-                    double(usable) / 1000.0, static_cast<long long>(longest),
-                    usage.ru_maxrss / 1024);
+        std::printf("%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %8ld\n",
+                    argv[i], adapter.doc().nodeCount(), opened, static_cast<long long>(openStall),
+                    checked, static_cast<long long>(checkStall), written,
+                    static_cast<long long>(saveStall), usage.ru_maxrss / 1024);
         std::fflush(stdout);
     }
+    std::filesystem::remove(saved);
     return 0;
 }

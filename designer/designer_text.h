@@ -14,6 +14,9 @@ inline constexpr std::string_view AboutLine =
 inline constexpr std::string_view Untitled = "Untitled";
 // Shown while a large flow is read; %1 is its file name.
 inline constexpr std::string_view OpeningFlow = "Opening %1...";
+// Shown while a large flow is saved or checked.
+inline constexpr std::string_view SavingFlow = "Saving...";
+inline constexpr std::string_view CheckingFlow = "Checking the flow...";
 
 // The save question of the document framework, before a flow is replaced or closed.
 inline constexpr std::string_view SaveChangesQuestion = "Save changes to %s?";

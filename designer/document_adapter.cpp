@@ -3,6 +3,7 @@
 #include "designer/designer_text.h"
 #include "designer/flow_loader.h"
 #include "designer/qt_text.h"
+#include "designer/work_aside.h"
 #include "document/archive_transfer.h"
 #include "document/flow_storage.h"
 #include "document/flow_trust.h"
@@ -14,8 +15,15 @@ namespace vocara {
 
 DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     : QObject(parent)
-    , m_doc(std::make_unique<CVocaraDoc>(dialogs))
+    , m_threadDialogs(std::make_unique<WindowThreadDialogs>(dialogs))
+    , m_doc(std::make_unique<CVocaraDoc>(*m_threadDialogs))
 {
+    // Checks and saves of a large flow run aside while the window paints and shows progress.
+    m_doc->setAsideRunner([](CVocaraDoc::AsideWork what, const std::function<void()> &job) {
+        runWithProgress(
+            qt(what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow : Ui::CheckingFlow), job,
+            QApplication::activeWindow());
+    });
     m_doc->addObserver(&m_relay);
     m_doc->storage().setRunLock(&m_runLock);
     // What the user saves here is theirs: the simulator lets it act without asking.

@@ -171,6 +171,8 @@ private:
     bool afterSave(bool saved);
 
     Relay m_relay{*this};
+    // The document's dialogs, usable from the threads its long work runs on.
+    std::unique_ptr<UserDialogs> m_threadDialogs;
     RunLock m_runLock;
     std::unique_ptr<CVocaraDoc> m_doc;
     std::vector<ClipRecord> m_copyList;

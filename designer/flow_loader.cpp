@@ -2,6 +2,7 @@
 
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
+#include "designer/work_aside.h"
 #include "document/flow_storage.h"
 #include "document/user_dialogs.h"
 #include "document/vocara_doc.h"
@@ -19,59 +20,12 @@
 
 namespace vocara {
 
-namespace {
-
-// The worker's dialogs: each call is made on the window's thread, the worker waiting for it.
-class WindowThreadDialogs : public UserDialogs
-{
-public:
-    WindowThreadDialogs(UserDialogs &target, QObject &windowThread)
-        : m_target(target)
-        , m_window(windowThread)
-    {}
-    void inform(std::string_view text) override
-    {
-        call([&] { m_target.inform(text); });
-    }
-    void warn(std::string_view text) override
-    {
-        call([&] { m_target.warn(text); });
-    }
-    void error(std::string_view text) override
-    {
-        call([&] { m_target.error(text); });
-    }
-    void errorWithDetail(std::string_view text, std::string_view detail) override
-    {
-        call([&] { m_target.errorWithDetail(text, detail); });
-    }
-    Answer ask(std::string_view question, Question buttons) override
-    {
-        Answer answer = Answer::Cancel;
-        call([&] { answer = m_target.ask(question, buttons); });
-        return answer;
-    }
-
-private:
-    template<typename F>
-    void call(F &&f)
-    {
-        QMetaObject::invokeMethod(&m_window, std::forward<F>(f), Qt::BlockingQueuedConnection);
-    }
-
-    UserDialogs &m_target;
-    QObject &m_window;
-};
-
-} // namespace
-
 bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &path, QWidget *window,
                    const std::function<void(const CVocaraDoc &)> &prepare)
 {
     if (doc.storage().refuseWhileRunning())
         return false;
-    QObject windowThread;
-    WindowThreadDialogs relay(dialogs, windowThread);
+    WindowThreadDialogs relay(dialogs);
     XmlReadProgress progress;
     // Made here, read there, handed back whole.
     auto made = std::make_unique<CVocaraDoc>(relay);

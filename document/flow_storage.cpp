@@ -251,42 +251,45 @@ void FlowStorage::removeAutosave(std::string_view name) const
     std::filesystem::remove(std::filesystem::path(m_defaultSaveFolder) / name, ignored);
 }
 
-bool FlowStorage::writeFlow(const std::string &target, std::string_view text)
-{
-    std::string error;
-    if (writeFileAtomically(target, text, &error))
-        return true;
-    m_dialogs.error(Msg::fillIn(Msg::CantSaveFile, {target, error}));
-    return false;
-}
-
 bool FlowStorage::save(const std::string &path, bool isAutosave)
 {
     const DocumentMode mode = m_doc.mode();
-    if (mode == DocumentMode::None)
+    // An autosave that comes while a save or check of this flow is under way waits its turn.
+    if (mode == DocumentMode::None || m_doc.isBusyAside())
         return false;
     if (!m_doc.validateFlow(true))
         return false;
     // The dialplan is written from the model: it takes the settled parents first.
-    CVocaraDoc::PreparedFlow prepared = m_doc.prepareFlow();
-    const std::string text = prepared.text;
-    m_doc.keepSaved(std::move(prepared));
+    CVocaraDoc::PreparedFlow prepared;
+    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(); });
+    m_doc.keepSaved(prepared);
+    const std::string &text = prepared.text;
 
     std::string target = path;
     std::string fileText;
+    std::string error;
+    bool written = false;
     if (mode == DocumentMode::Flow) {
-        if (!writeFlow(target, text))
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving,
+                       [&] { written = writeFileAtomically(target, text, &error); });
+        if (!written) {
+            m_dialogs.error(Msg::fillIn(Msg::CantSaveFile, {target, error}));
             return false;
+        }
     } else {
         target = contextFilePath(path);
         if (!m_exporter) {
             m_dialogs.error(Msg::fillIn(Msg::NoDialplanExporter, {target}));
             return false;
         }
-        if (!m_exporter->buildContextFile(m_doc, target, text, fileText))
+        bool built = false;
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
+            built = m_exporter->buildContextFile(m_doc, target, text, fileText);
+            written = built && writeFileAtomically(target, fileText, &error);
+        });
+        if (!built)
             return false;
-        std::string error;
-        if (!writeFileAtomically(target, fileText, &error)) {
+        if (!written) {
             m_exporter->writeFailed(m_doc, target, error);
             return false;
         }
@@ -295,7 +298,9 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
     // copy can go.
     if (!isAutosave) {
         if (m_onSaved)
-            m_onSaved(mode == DocumentMode::Flow ? std::string_view(text) : fileText);
+            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
+                m_onSaved(mode == DocumentMode::Flow ? std::string_view(text) : fileText);
+            });
         m_doc.setPath(target);
         removeAutosave(mode == DocumentMode::Flow ? FlowFiles::FlowAutosave
                                                   : FlowFiles::ContextAutosave);
@@ -312,16 +317,26 @@ bool FlowStorage::saveAs(const std::string &path)
     const DocumentMode current = m_doc.mode();
     if (wanted == DocumentMode::None || wanted == current || current == DocumentMode::None)
         return save(path, false);
+    if (m_doc.isBusyAside())
+        return false;
     if (wanted == DocumentMode::Flow) {
         // Written before the mode changes, so the file keeps the dialplan's own properties.
         if (!m_doc.validateFlow(true))
             return false;
-        CVocaraDoc::PreparedFlow prepared = m_doc.prepareFlow();
-        if (!writeFlow(path, prepared.text))
+        CVocaraDoc::PreparedFlow prepared;
+        std::string error;
+        bool written = false;
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
+            prepared = m_doc.prepareFlow();
+            written = writeFileAtomically(path, prepared.text, &error);
+        });
+        if (!written) {
+            m_dialogs.error(Msg::fillIn(Msg::CantSaveFile, {path, error}));
             return false;
+        }
         if (m_onSaved)
-            m_onSaved(prepared.text);
-        m_doc.keepSaved(std::move(prepared));
+            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { m_onSaved(prepared.text); });
+        m_doc.keepSaved(prepared);
         m_doc.setMode(DocumentMode::Flow);
         m_doc.setPath(path);
         removeAutosave(FlowFiles::FlowAutosave);
@@ -431,7 +446,26 @@ CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow() const
     return flow;
 }
 
-void CVocaraDoc::keepSaved(PreparedFlow flow)
+void CVocaraDoc::runAside(AsideWork what, const std::function<void()> &job) const
+{
+    if (!m_aside || m_asideBusy) {
+        job();
+        return;
+    }
+    // Nothing the work reads may be worked out on two threads at once: the grid order is
+    // settled here first.
+    if (!m_gridOrderKnown)
+        sortGridOrder();
+    m_asideBusy = true;
+    struct Done
+    {
+        bool &busy;
+        ~Done() { busy = false; }
+    } done{m_asideBusy};
+    m_aside(what, job);
+}
+
+void CVocaraDoc::keepSaved(PreparedFlow &flow)
 {
     for (const auto &[id, primary] : flow.primaryParents)
         setPrimaryParent(id, primary);

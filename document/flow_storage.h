@@ -31,7 +31,8 @@ public:
     void setDefaultSaveFolder(std::string folder) { m_defaultSaveFolder = std::move(folder); }
     const std::string &defaultSaveFolderPath() const { return m_defaultSaveFolder; }
     void setExporter(DialplanExporter *exporter) { m_exporter = exporter; }
-    // Told the bytes of each file a save or Save As writes (not autosaves or exit copies).
+    // Told the bytes of each file a save or Save As writes (not autosaves or exit copies),
+    // perhaps on the thread the save's work runs on.
     void setSavedHook(std::function<void(std::string_view bytes)> hook)
     {
         m_onSaved = std::move(hook);
@@ -71,7 +72,6 @@ private:
     // into the user folder.
     bool flowSource(const std::string &path, std::filesystem::path &source);
     void removeAutosave(std::string_view name) const;
-    bool writeFlow(const std::string &target, std::string_view text);
 
     CVocaraDoc &m_doc;
     UserDialogs &m_dialogs;

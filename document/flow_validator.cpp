@@ -402,7 +402,8 @@ bool CVocaraDoc::validateFlow(bool askToForce)
 {
     // Checking a large flow takes a while: a save right after a check does not check again.
     if (m_validatedRevision != m_revision) {
-        ValidationReport report = validateNodes(*this);
+        ValidationReport report;
+        runAside(AsideWork::Validating, [&] { report = validateNodes(*this); });
         m_errorLines = std::move(report.lines);
         m_errorNodes = std::move(report.nodes);
         m_validatedRevision = m_revision;

@@ -136,8 +136,19 @@ public:
     PreparedFlow prepareFlow() const;
     // The text alone (a recovery snapshot's content, written while the user edits).
     std::string preparedFlowText() const { return prepareFlow().text; }
-    // The prepared flow was written: the document keeps its parents and skeleton.
-    void keepSaved(PreparedFlow flow);
+    // The prepared flow was written: the document keeps its parents and skeleton (the text
+    // stays with `flow`).
+    void keepSaved(PreparedFlow &flow);
+
+    // Work that only reads the flow and grows with it (validation, a save's text and its
+    // writing) is handed to this runner, which may do it on another thread while the window
+    // waits and shows progress; nothing changes the flow meanwhile. Without one it runs here.
+    enum class AsideWork { Validating, Saving };
+    using AsideRunner = std::function<void(AsideWork what, const std::function<void()> &job)>;
+    void setAsideRunner(AsideRunner runner) { m_aside = std::move(runner); }
+    void runAside(AsideWork what, const std::function<void()> &job) const;
+    // Such work is under way: whatever would change the flow waits or is skipped.
+    bool isBusyAside() const { return m_asideBusy; }
     // Empties the document: only the start node, the built-in variables of the current mode,
     // no settings, no files, nothing to undo.
     void resetContent();
@@ -305,6 +316,8 @@ private:
     XmlImage m_image;
     std::unique_ptr<FlowStorage> m_storage;
     std::function<int()> m_second;
+    AsideRunner m_aside;
+    mutable bool m_asideBusy = false;
 
     NodeId m_nextId = 1;
     NodeId m_startNode = NoNode;

@@ -1,13 +1,17 @@
 #include "designer/document_adapter.h"
+#include "designer/work_aside.h"
 #include "document/recording_dialogs.h"
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <thread>
 
 using namespace vocara;
@@ -75,4 +79,43 @@ TEST(OpenOffThread, AQuestionIsAskedOnTheWindowsThreadAndCancelKeepsTheFlow)
     // The document that took the flow goes on working as its own.
     EXPECT_NE(adapter.placeNode({20, 20}, Kind::Hang), NoNode);
     EXPECT_EQ(adapter.doc().nodeCount(), 302u);
+}
+
+TEST(OpenOffThread, WorkAsideRunsOnAWorkerWhileTheWindowHandlesItsEvents)
+{
+    // The job waits for a timer of the window's thread: it only ends if that thread goes on
+    // handling events while the job runs on a thread of its own.
+    std::atomic<bool> ticked = false;
+    std::thread::id ranOn;
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+    tick.start(0);
+    runWithProgress(
+        "Saving...",
+        [&] {
+            ranOn = std::this_thread::get_id();
+            while (!ticked)
+                std::this_thread::yield();
+        },
+        nullptr);
+    EXPECT_TRUE(ticked);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+
+    // A save asked for while one is under way (an autosave's timer) waits its turn.
+    test::TempFolder temp;
+    RecordingDialogs dialogs(Answer::Yes);
+    DocumentAdapter adapter(dialogs);
+    adapter.newDocument();
+    CVocaraDoc &doc = adapter.mutableDoc();
+    doc.setMode(DocumentMode::Flow);
+    bool nested = true;
+    doc.setAsideRunner([&](CVocaraDoc::AsideWork, const std::function<void()> &job) {
+        nested = doc.save((temp / "nested.qfl").string());
+        job();
+    });
+    EXPECT_TRUE(doc.save((temp / "flow.qfl").string()));
+    EXPECT_FALSE(nested);
+    EXPECT_TRUE(std::filesystem::exists(temp / "flow.qfl"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "nested.qfl"));
 }

@@ -205,7 +205,7 @@ TEST(RecoveryStore, ASnapshotIsTheSaveTextAndLeavesTheModelAlone)
     CVocaraDoc::PreparedFlow prepared = doc.prepareFlow();
     EXPECT_EQ(prepared.text, snapshot);
     EXPECT_EQ(doc.node(bye)->primaryParent, primaryBefore);
-    doc.keepSaved(std::move(prepared));
+    doc.keepSaved(prepared);
     EXPECT_EQ(doc.node(bye)->primaryParent, 1); // the parent the start node reaches
     EXPECT_EQ(doc.preparedFlowText(), snapshot);
 }
