@@ -312,12 +312,20 @@ void SnapshotWriter::setWritten(std::function<void(bool, const std::string &)> w
 
 void SnapshotWriter::write(std::string flowText, RecoverySnapshot about)
 {
+    write([text = std::move(flowText)]() mutable { return std::move(text); }, std::move(about));
+}
+
+void SnapshotWriter::write(std::function<std::string()> flowText, RecoverySnapshot about)
+{
+    Job replaced;
     {
         std::lock_guard lock(m_mutex);
         // Only the newest text matters: one not yet begun is replaced.
-        if (!m_jobs.empty() && !m_jobs.back().discard)
+        if (!m_jobs.empty() && !m_jobs.back().discard) {
+            replaced = std::move(m_jobs.back());
             m_jobs.pop_back();
-        m_jobs.push_back({false, std::move(flowText), std::move(about)});
+        }
+        m_jobs.push_back({false, {}, std::move(flowText), std::move(about)});
     }
     m_wake.notify_one();
 }
@@ -326,7 +334,7 @@ void SnapshotWriter::discard()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({true, {}, {}});
+        m_jobs.push_back({true, {}, {}, {}});
     }
     m_wake.notify_one();
 }
@@ -352,6 +360,10 @@ void SnapshotWriter::run()
         if (job.discard) {
             m_store.discardOwn();
         } else {
+            if (job.prepare) {
+                job.text = job.prepare();
+                job.prepare = nullptr; // what it read goes here, not on the caller's thread
+            }
             std::string error;
             const bool ok = m_store.write(job.text, job.about, &error);
             if (written)

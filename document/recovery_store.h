@@ -122,6 +122,8 @@ public:
     // Called on the writer's thread after each write, with its outcome.
     void setWritten(std::function<void(bool ok, const std::string &error)> written);
     void write(std::string flowText, RecoverySnapshot about);
+    // The same with the text worked out on the writer's thread.
+    void write(std::function<std::string()> flowText, RecoverySnapshot about);
     void discard();
     // Blocks until everything asked so far is done.
     void flush();
@@ -131,6 +133,7 @@ private:
     {
         bool discard = false;
         std::string text;
+        std::function<std::string()> prepare;
         RecoverySnapshot about;
     };
     void run();

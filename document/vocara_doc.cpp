@@ -142,6 +142,32 @@ void CVocaraDoc::resetContent()
     notify([](DocumentObserver &o) { o.documentReset(); });
 }
 
+std::unique_ptr<const CVocaraDoc> CVocaraDoc::frozenCopy() const
+{
+    auto copy = std::make_unique<CVocaraDoc>(m_dialogs);
+    copy->m_catalogue = m_catalogue;
+    copy->m_mode = m_mode;
+    copy->m_path = m_path;
+    copy->m_title = m_title;
+    m_image->DeepCopy(copy->m_image.get());
+    copy->m_nextId = m_nextId;
+    copy->m_startNode = m_startNode;
+    copy->m_nodes = m_nodes.share();
+    // The copy sorts its own grid order when it is asked for, on its own thread.
+    copy->m_gridOrder.clear();
+    copy->m_gridOrderKnown = false;
+    copy->m_columnCount = m_columnCount;
+    copy->m_extent = m_extent;
+    copy->m_variables = m_variables;
+    copy->m_dialplanSettings = m_dialplanSettings;
+    copy->m_attachedFiles = m_attachedFiles;
+    // A save writes whether the flow checked clean; the lines themselves stay here.
+    copy->m_errorLines.clear();
+    if (!m_errorLines.empty())
+        copy->m_errorLines.push_back(m_errorLines.front());
+    return copy;
+}
+
 void CVocaraDoc::adoptContent(CVocaraDoc &other)
 {
     const DocumentMode mode = other.m_mode;

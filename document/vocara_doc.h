@@ -152,6 +152,10 @@ public:
     // Empties the document: only the start node, the built-in variables of the current mode,
     // no settings, no files, nothing to undo.
     void resetContent();
+    // A read-only copy of the flow as it stands, made in no time (the nodes are shared until
+    // this document changes them), for writing a recovery snapshot on another thread while the
+    // user goes on editing. It answers what a save would write, nothing more.
+    std::unique_ptr<const CVocaraDoc> frozenCopy() const;
     // Takes the whole flow of another document (read elsewhere, on another thread perhaps), its
     // file and mode too, as an open would, and tells the observers. `other` is left with the
     // flow this document held, for the caller to free where it likes.

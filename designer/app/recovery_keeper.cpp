@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 
 namespace vocara {
@@ -104,7 +105,10 @@ void RecoveryKeeper::writeSnapshot()
     about.mode = doc.mode() == DocumentMode::Asterisk ? DocumentMode::Asterisk : DocumentMode::Flow;
     about.time = std::time(nullptr);
     about.nodes = doc.nodeCount();
-    m_writer->write(doc.preparedFlowText(), std::move(about));
+    // The text is worked out on the writer's thread from a copy made in no time: editing goes
+    // on meanwhile, however large the flow.
+    std::shared_ptr<const CVocaraDoc> frozen = doc.frozenCopy();
+    m_writer->write([frozen] { return frozen->preparedFlowText(); }, std::move(about));
     m_schedule.written(SnapshotSchedule::Clock::now());
 }
 

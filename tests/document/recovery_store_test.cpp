@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -238,4 +241,38 @@ TEST(RecoveryStore, ARestoredFlowIsUnsavedWorkNamedAfterItsFile)
     EXPECT_EQ(restored.path(), "");
     EXPECT_EQ(restored.title(), "");
     EXPECT_FALSE(restored.restore((temp / "missing.qfl").string(), DocumentMode::Flow, "x"));
+}
+
+TEST(RecoveryStore, AFrozenCopyWritesTheFlowAsItWasWhileTheDocumentGoesOnChanging)
+{
+    // The copy is read on another thread while this one edits every node it shares.
+    RecordingDialogs dialogs(Answer::Yes);
+    CVocaraDoc doc(dialogs);
+    doc.newDocument();
+    doc.setMode(DocumentMode::Flow);
+    doc.resetContent();
+    NodeId previous = doc.startNode();
+    std::vector<NodeId> nodes;
+    for (int i = 0; i < 3000; ++i) {
+        const NodeId node = doc.createNode({i / 4 + 1, i % 4}, Kind::SetVar);
+        doc.setNodeValue(node, "value", std::to_string(i));
+        doc.linkUnchecked(previous, node);
+        previous = node;
+        nodes.push_back(node);
+    }
+    const std::string before = doc.preparedFlowText();
+    std::unique_ptr<const CVocaraDoc> frozen = doc.frozenCopy();
+    std::string written;
+    std::thread reader([&] { written = frozen->preparedFlowText(); });
+    for (size_t i = 0; i < nodes.size(); i += 3) {
+        doc.setNodeValue(nodes[i], "value", "changed");
+        if (i % 300 == 0)
+            doc.removeNode(nodes[i]);
+    }
+    doc.createNode({2000, 0}, Kind::Hang, "Added");
+    reader.join();
+    EXPECT_EQ(written, before);
+    EXPECT_EQ(frozen->preparedFlowText(), before);
+    EXPECT_NE(doc.preparedFlowText(), before);
+    EXPECT_EQ(frozen->nodeCount(), 3001u);
 }
