@@ -101,9 +101,10 @@ const CVocaraDoc &menuFlow(int count)
     return *entry.second;
 }
 
-// A frame of the menu tree: in its middle, where the long links pass, or at its top, where
-// every menu's time-out arrives.
-void paintMenuTree(benchmark::State &state, bool middle)
+// A frame of the menu tree: at its top, where every menu's time-out arrives, in its middle,
+// where the long links pass, or at its bottom right, where the last menus send theirs off.
+enum class Where { Top, Middle, Bottom };
+void paintMenuTree(benchmark::State &state, Where where)
 {
     const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
     Cell last;
@@ -113,7 +114,10 @@ void paintMenuTree(benchmark::State &state, bool middle)
     }
     QImage frame(1920, 1080, QImage::Format_RGB32);
     const QPoint scroll =
-        middle ? QPoint(last.column / 2 * CellSize, last.row / 2 * CellSize) : QPoint();
+        where == Where::Middle   ? QPoint(last.column / 2 * CellSize, last.row / 2 * CellSize)
+        : where == Where::Bottom ? QPoint(std::max(0, (last.column + 1) * CellSize - frame.width()),
+                                          std::max(0, (last.row + 1) * CellSize - frame.height()))
+                                 : QPoint();
     Canvas::LinkIndex links;
     links.rebuild(doc);
     for (auto _ : state) {
@@ -127,25 +131,22 @@ void paintMenuTree(benchmark::State &state, bool middle)
     state.counters["links"] = static_cast<double>(links.size());
 }
 
-void BM_PaintMenuTreeMiddle(benchmark::State &state)
-{
-    paintMenuTree(state, true);
-}
-BENCHMARK(BM_PaintMenuTreeMiddle)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
-
 void BM_PaintMenuTreeTop(benchmark::State &state)
 {
-    paintMenuTree(state, false);
+    paintMenuTree(state, Where::Top);
 }
-BENCHMARK(BM_PaintMenuTreeTop)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+void BM_PaintMenuTreeMiddle(benchmark::State &state)
+{
+    paintMenuTree(state, Where::Middle);
+}
+void BM_PaintMenuTreeBottom(benchmark::State &state)
+{
+    paintMenuTree(state, Where::Bottom);
+}
+#define MENU_SIZES Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PaintMenuTreeTop)->MENU_SIZES;
+BENCHMARK(BM_PaintMenuTreeMiddle)->MENU_SIZES;
+BENCHMARK(BM_PaintMenuTreeBottom)->MENU_SIZES;
 
 // Filing every link of the menu tree (done when the flow is opened and after an edit).
 void BM_LinkIndexRebuildMenuTree(benchmark::State &state)

@@ -262,10 +262,14 @@ int CVocaraApp::exportImage(const QString &output, const QString &flow)
     if (!opened)
         return 2;
     QString error;
-    if (!exportCanvasImage(doc, output, &error, CanvasColors::fromSettings(settings.get()))) {
+    QString notice;
+    if (!exportCanvasImage(doc, output, &error, CanvasColors::fromSettings(settings.get()),
+                           &notice)) {
         std::fprintf(stderr, "vocara: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "vocara: %s\n", notice.toLocal8Bit().constData());
     return 0;
 }
 

@@ -13,12 +13,28 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vocara {
 
 namespace {
 
-// Beyond this a PNG would take gigabytes; SVG and PDF have no such limit.
+// Beyond this a PNG would take gigabytes, and beyond the side picture viewers give up; a larger
+// canvas is drawn scaled down to fit. SVG and PDF have no such limit.
 constexpr qint64 MaxImagePixels = qint64(16384) * 16384;
+constexpr int MaxImageSide = 32767;
+
+double fittingScale(const QSize &size)
+{
+    const double pixels = double(size.width()) * size.height();
+    double scale = 1.0;
+    if (pixels > double(MaxImagePixels))
+        scale = std::sqrt(double(MaxImagePixels) / pixels);
+    scale = std::min({scale, double(MaxImageSide) / std::max(1, size.width()),
+                      double(MaxImageSide) / std::max(1, size.height())});
+    return scale;
+}
 
 QSize extentOf(const CVocaraDoc &doc)
 {
@@ -36,20 +52,31 @@ void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, Gri
 
 } // namespace
 
-QImage canvasImage(const CVocaraDoc &doc, const CanvasColors &colors)
+QImage canvasImage(const CVocaraDoc &doc, const CanvasColors &colors, double *scaled)
 {
     const QSize size = extentOf(doc);
-    if (qint64(size.width()) * size.height() > MaxImagePixels)
+    const double scale = fittingScale(size);
+    if (scaled)
+        *scaled = scale;
+    auto side = [&](int full) {
+        return std::clamp(int(std::ceil(full * scale - 1e-6)), 1, std::max(1, full));
+    };
+    const QSize fitted(side(size.width()), side(size.height()));
+    QImage image(fitted, QImage::Format_RGB32);
+    if (image.isNull())
         return {};
-    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (scale < 1.0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+    }
     paintWhole(painter, doc, size, GridStyle::Tiles, colors);
     return image;
 }
 
 bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *error,
-                       const CanvasColors &colors)
+                       const CanvasColors &colors, QString *notice)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -82,10 +109,13 @@ bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *erro
         painter.scale(scale, scale);
         paintWhole(painter, doc, size, GridStyle::Lines, colors);
     } else if (suffix == QLatin1String("png")) {
-        const QImage image = canvasImage(doc, colors);
+        double scale = 1.0;
+        const QImage image = canvasImage(doc, colors, &scale);
         if (image.isNull())
             return fail(QStringLiteral("the flow is too large for a PNG picture; "
                                        "export it as SVG or PDF"));
+        if (scale < 1.0 && notice)
+            *notice = qt(Ui::PictureScaled).arg(QString::number(scale * 100.0, 'g', 2), path);
         if (!image.save(&file, "PNG"))
             return fail(QStringLiteral("the picture could not be written"));
     } else {

@@ -458,10 +458,10 @@ int CMainFrame::runDialog(QDialog &dialog)
     return m_dialogRunner ? m_dialogRunner(dialog) : dialog.exec();
 }
 
-bool CMainFrame::exportImage(const QString &path, QString *error)
+bool CMainFrame::exportImage(const QString &path, QString *error, QString *notice)
 {
     return exportCanvasImage(m_adapter.doc(), path, error,
-                             CanvasColors::fromSettings(m_context.settings));
+                             CanvasColors::fromSettings(m_context.settings), notice);
 }
 
 void CMainFrame::openHelp()

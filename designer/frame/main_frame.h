@@ -171,7 +171,7 @@ public:
     bool layoutRestored() const { return m_layoutRestored; }
 
     // The canvas as a picture: PNG, SVG or PDF by the name's extension.
-    bool exportImage(const QString &path, QString *error = nullptr);
+    bool exportImage(const QString &path, QString *error = nullptr, QString *notice = nullptr);
 
     // The node tools inside the node toolbar.
     QWidget *nodeTools() const;

@@ -121,9 +121,14 @@ void CMainFrame::createMenus()
                                 Ui::ExportImagePrompt);
     connect(image, &QAction::triggered, this, [this] {
         const QString path = chooseFile(FileChoice::ExportImage, QString(), qt(Ui::ImageFilter));
+        if (path.isEmpty() || !m_context.dialogs)
+            return;
         QString error;
-        if (!path.isEmpty() && !exportImage(path, &error) && m_context.dialogs)
+        QString notice;
+        if (!exportImage(path, &error, &notice))
             m_context.dialogs->error(utf8(error));
+        else if (!notice.isEmpty())
+            m_context.dialogs->inform(utf8(notice));
     });
     m_fileMenu->addSeparator();
     connect(addCommand(FrameCommand::Print, m_fileMenu, Ui::Print, QKeySequence::Print,

@@ -5,6 +5,7 @@
 #include "tests/designer/designer_fixture.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 
@@ -75,6 +76,26 @@ TEST_F(Export, ThePngIsTheWholeCanvasAsTheScreenDrawsIt)
     QString error;
     EXPECT_FALSE(frame->exportImage(path(temp, "flow.bmp"), &error));
     EXPECT_FALSE(std::filesystem::exists(temp / "flow.bmp"));
+}
+
+TEST_F(Export, APngTooLargeAtFullSizeIsDrawnScaledToFitAndSaysSo)
+{
+    // A flow that fits says nothing.
+    QString error;
+    QString notice;
+    ASSERT_TRUE(frame->exportImage(path(temp, "fits.png"), &error, &notice));
+    EXPECT_TRUE(notice.isEmpty());
+    // A node far out makes the canvas 40,000 pixels wide: a PNG cannot keep that.
+    adapter->placeNode({3, 799}, Kind::Hang);
+    const CanvasExtent extent = doc().canvasExtent();
+    ASSERT_GT(extent.width, 32767);
+    ASSERT_TRUE(frame->exportImage(path(temp, "wide.png"), &error, &notice)) << error.toStdString();
+    QImageReader reader(path(temp, "wide.png"));
+    reader.setAllocationLimit(0); // larger than Qt reads by default, as flows' pictures are
+    const QImage image = reader.read();
+    EXPECT_LE(image.width(), 32767);
+    EXPECT_NEAR(double(image.width()) / image.height(), double(extent.width) / extent.height, 0.05);
+    EXPECT_NE(notice.indexOf(QStringLiteral("% of its size")), -1) << notice.toStdString();
 }
 
 TEST_F(Export, TheCommandLineDrawsWithoutAWindow)
