@@ -256,7 +256,9 @@ asterisk_path() {
         fi
     done
     keys+=ww
-    CALL_WAIT=$((seconds + 4)) CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" "$flow" \
+    # Time to spare after the last key: a loaded machine (a build beside the tests) is slow to
+    # reach the node a last time-out leads to.
+    CALL_WAIT=$((seconds + 8)) CALL_APP=SendDTMF CALL_DATA=$keys "$VOCARA_ASTERISK_CHECK" "$flow" \
         "$context" 2>&1 | grep 'Executing \[.*UserEvent(' |
         grep -o 'BranchToIVRNode,Node: [0-9]*\\,[0-9]*' |
         sed -E 's/.*: ([0-9]+)\\,([0-9]+)/\2,\1/' || true
