@@ -17,6 +17,7 @@ inline constexpr std::string_view OpeningFlow = "Opening %1...";
 // Shown while a large flow is saved or checked.
 inline constexpr std::string_view SavingFlow = "Saving...";
 inline constexpr std::string_view CheckingFlow = "Checking the flow...";
+inline constexpr std::string_view ExportingFlow = "Exporting...";
 // A PNG of a canvas too large to draw at full size; %1 is the scale in percent, %2 the file.
 inline constexpr std::string_view PictureScaled =
     "The flow was drawn at %1 % of its size to fit a PNG picture (%2); SVG and PDF keep the "

@@ -20,9 +20,11 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
 {
     // Checks and saves of a large flow run aside while the window paints and shows progress.
     m_doc->setAsideRunner([](CVocaraDoc::AsideWork what, const std::function<void()> &job) {
-        runWithProgress(
-            qt(what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow : Ui::CheckingFlow), job,
-            QApplication::activeWindow());
+        const std::string_view label = what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow
+                                       : what == CVocaraDoc::AsideWork::Exporting
+                                           ? Ui::ExportingFlow
+                                           : Ui::CheckingFlow;
+        runWithProgress(qt(label), job, QApplication::activeWindow());
     });
     m_doc->addObserver(&m_relay);
     m_doc->storage().setRunLock(&m_runLock);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <mutex>
+
 namespace vocara {
 
 namespace {
@@ -66,9 +68,12 @@ QIcon kindIcon(NodeKind kind)
     return QIcon(kindIconPath(kind));
 }
 
-const QImage &kindImage(NodeKind kind, int side, int ratio)
+QImage kindImage(NodeKind kind, int side, int ratio)
 {
+    // Pictures are also drawn on worker threads (an export while the window paints).
+    static std::mutex lock;
     static QHash<quint64, QImage> cache;
+    const std::lock_guard hold(lock);
     const quint64 key = (quint64(quint32(kind)) << 32) | quint32(side * 64 + ratio);
     auto it = cache.find(key);
     if (it == cache.end()) {

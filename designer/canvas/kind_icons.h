@@ -14,7 +14,7 @@ QString kindIconPath(NodeKind kind);
 QIcon kindIcon(NodeKind kind);
 // The drawing rendered once for a `side` x `side` box on a device of `ratio` pixels per point,
 // for painting many node boxes quickly.
-const QImage &kindImage(NodeKind kind, int side, int ratio = 1);
+QImage kindImage(NodeKind kind, int side, int ratio = 1);
 // The application's icon.
 QIcon applicationIcon();
 // A theme icon where the desktop has one, else our drawing.

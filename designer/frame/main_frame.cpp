@@ -460,8 +460,13 @@ int CMainFrame::runDialog(QDialog &dialog)
 
 bool CMainFrame::exportImage(const QString &path, QString *error, QString *notice)
 {
-    return exportCanvasImage(m_adapter.doc(), path, error,
-                             CanvasColors::fromSettings(m_context.settings), notice);
+    // A large flow's picture takes a while: it is drawn aside while the window paints.
+    const CanvasColors colors = CanvasColors::fromSettings(m_context.settings);
+    bool exported = false;
+    m_adapter.doc().runAside(CVocaraDoc::AsideWork::Exporting, [&] {
+        exported = exportCanvasImage(m_adapter.doc(), path, error, colors, notice);
+    });
+    return exported;
 }
 
 void CMainFrame::openHelp()
