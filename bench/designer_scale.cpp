@@ -41,8 +41,8 @@ int main(int argc, char **argv)
     frame.show();
     QCoreApplication::processEvents();
 
-    std::printf("%-40s %10s %19s %19s %19s %8s %8s\n", "flow", "nodes", "open: usable, stall",
-                "check: time, stall", "save: time, stall", "snap ms", "peak MB");
+    std::printf("%-40s %10s %19s %19s %19s %8s %8s %8s\n", "flow", "nodes", "open: usable, stall",
+                "check: time, stall", "save: time, stall", "new", "snap ms", "peak MB");
     // A beat every 5 ms: the longest gap between beats is the longest the window was busy.
     QElapsedTimer clock;
     qint64 lastBeat = 0;
@@ -89,12 +89,16 @@ int main(int argc, char **argv)
         copying.start();
         const auto frozen = adapter.doc().frozenCopy();
         const double copyMs = double(copying.nsecsElapsed()) / 1e6;
+        // Replacing it with a new flow.
+        const auto [cleared, newStall] = measure([&] { adapter.newDocument(); });
+        (void)cleared;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %8.2f %8ld\n",
-                    argv[i], adapter.doc().nodeCount(), opened, static_cast<long long>(openStall),
-                    checked, static_cast<long long>(checkStall), written,
-                    static_cast<long long>(saveStall), copyMs, usage.ru_maxrss / 1024);
+        std::printf(
+            "%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %5lld ms %8.2f %8ld\n",
+            argv[i], frozen->nodeCount(), opened, static_cast<long long>(openStall), checked,
+            static_cast<long long>(checkStall), written, static_cast<long long>(saveStall),
+            static_cast<long long>(newStall), copyMs, usage.ru_maxrss / 1024);
         std::fflush(stdout);
     }
     std::filesystem::remove(saved);

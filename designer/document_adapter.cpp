@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <thread>
+
 namespace vocara {
 
 DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
@@ -19,6 +21,9 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     , m_doc(std::make_unique<CVocaraDoc>(*m_threadDialogs))
 {
     // Checks and saves of a large flow run aside while the window paints and shows progress.
+    m_doc->setDiscard([](std::shared_ptr<void> gone) {
+        std::thread([freed = std::move(gone)]() mutable { freed.reset(); }).detach();
+    });
     m_doc->setAsideRunner([](CVocaraDoc::AsideWork what, const std::function<void()> &job) {
         const std::string_view label = what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow
                                        : what == CVocaraDoc::AsideWork::Exporting

@@ -87,7 +87,9 @@ bool FlowStorage::newDocument()
         m_defaultTreeOpened = true;
         return true;
     }
-    // Also when the default flow could not be opened: the user still gets a new flow.
+    // Also when the default flow could not be opened: the user still gets a new flow. The
+    // old one goes first, so that changing the mode has no nodes to carry over.
+    m_doc.resetContent();
     m_doc.setMode(DocumentMode::Asterisk);
     m_doc.resetContent();
     m_doc.setPath({});

@@ -117,6 +117,25 @@ void CVocaraDoc::remapValues(const KindCatalogue &from, const KindCatalogue &to)
 void CVocaraDoc::resetContent()
 {
     ++m_revision;
+    // A large flow takes a while to free: whoever asked gets it to free elsewhere.
+    constexpr size_t LargeFlow = 10000;
+    if (m_discard && m_nodes.size() > LargeFlow) {
+        struct Discarded
+        {
+            NodeStore nodes;
+            std::vector<NodeId> gridOrder;
+            decltype(m_cells) cells;
+            decltype(m_nameUses) nameUses;
+            std::vector<RemovedNode> undoList;
+        };
+        auto gone = std::make_shared<Discarded>();
+        std::swap(gone->nodes, m_nodes);
+        std::swap(gone->gridOrder, m_gridOrder);
+        std::swap(gone->cells, m_cells);
+        std::swap(gone->nameUses, m_nameUses);
+        std::swap(gone->undoList, m_undoList);
+        m_discard(std::move(gone));
+    }
     m_nodes.clear();
     m_gridOrder.clear();
     m_gridOrderKnown = true;

@@ -156,6 +156,11 @@ public:
     // this document changes them), for writing a recovery snapshot on another thread while the
     // user goes on editing. It answers what a save would write, nothing more.
     std::unique_ptr<const CVocaraDoc> frozenCopy() const;
+    // Told what a reset of a large flow leaves to free (any thread may free it).
+    void setDiscard(std::function<void(std::shared_ptr<void> gone)> discard)
+    {
+        m_discard = std::move(discard);
+    }
     // Takes the whole flow of another document (read elsewhere, on another thread perhaps), its
     // file and mode too, as an open would, and tells the observers. `other` is left with the
     // flow this document held, for the caller to free where it likes.
@@ -321,6 +326,7 @@ private:
     std::unique_ptr<FlowStorage> m_storage;
     std::function<int()> m_second;
     AsideRunner m_aside;
+    std::function<void(std::shared_ptr<void>)> m_discard;
     mutable bool m_asideBusy = false;
 
     NodeId m_nextId = 1;

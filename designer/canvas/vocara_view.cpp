@@ -73,13 +73,13 @@ void CVocaraView::rebuild()
 {
     m_marks = {};
     // A flow just opened comes with its links filed.
-    if (auto opened = m_adapter.takeOpenedLinks(); opened && !opened->isStale()) {
-        // The links of the flow that went are freed aside: a large flow's take a while.
-        std::swap(m_links, *opened);
-        std::thread([gone = std::move(opened)]() mutable { gone.reset(); }).detach();
-    } else {
-        m_links.invalidate();
-    }
+    // The links of the flow that went are freed aside (a large flow's take a while); a flow
+    // just opened comes with its own filed, any other is filed on the next frame.
+    auto opened = m_adapter.takeOpenedLinks();
+    if (!opened || opened->isStale())
+        opened = std::make_unique<Canvas::LinkIndex>();
+    std::swap(m_links, *opened);
+    std::thread([gone = std::move(opened)]() mutable { gone.reset(); }).detach();
     m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
