@@ -4,6 +4,7 @@
 #include "dialplan/deploy_bundle.h"
 #include "dialplan/dialplan_export.h"
 #include "document/flow_storage.h"
+#include "document/flow_writer.h"
 #include "document/text_util.h"
 #include "document/vocara_doc.h"
 #include "platform/folders.h"
@@ -67,6 +68,7 @@ int runDeploy(const Arguments &args, std::ostream &out, std::ostream &err)
         err << error << '\n';
         return ExitCannotRun;
     }
+    FlowWriter::settlePrimaryParents(doc);
     const DeployReport report = writeDeployBundle(doc, staging, name);
     bool placed = report.written;
     if (placed && zip) {

@@ -3,7 +3,6 @@
 #include "dialplan/dialplan_export.h"
 #include "dialplan/line_values.h"
 #include "dialplan/messages.h"
-#include "document/flow_writer.h"
 #include "document/text_util.h"
 #include "document/vocara_doc.h"
 #include "platform/atomic_file.h"
@@ -71,7 +70,7 @@ std::filesystem::path placeOf(const std::filesystem::path &folder, const std::st
 
 } // namespace
 
-DeployReport writeDeployBundle(CVocaraDoc &doc, const std::filesystem::path &folder,
+DeployReport writeDeployBundle(const CVocaraDoc &doc, const std::filesystem::path &folder,
                                const std::string &name)
 {
     DeployReport report;
@@ -79,8 +78,6 @@ DeployReport writeDeployBundle(CVocaraDoc &doc, const std::filesystem::path &fol
     const std::vector<Prompt> prompts = promptsOf(doc, flowFolder);
     // Written without saving the flow: the document keeps its file, its dialect and its state.
     const std::filesystem::path dialplan = folder / (name + ".conf");
-    // The dialplan is written from the model: the nodes with several parents settle theirs.
-    FlowWriter::settlePrimaryParents(doc);
     std::string error;
     if (!writeFileAtomically(
             dialplan, modernFileText(doc, dialplan, doc.preparedFlowText(), std::time(nullptr)),

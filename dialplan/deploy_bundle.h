@@ -27,8 +27,10 @@ struct DeployReport
 
 // Writes the bundle of `doc` (opened with the dialplan's layout, from a file: prompts are
 // found beside it) into `folder`, which exists and is empty: the flow as a modern dialplan
-// named `name`.conf. The document itself is not saved.
-DeployReport writeDeployBundle(CVocaraDoc &doc, const std::filesystem::path &folder,
+// named `name`.conf. The document itself is not saved, nor changed: the dialplan is written
+// from the model, so its nodes with several parents must have settled theirs
+// (`FlowWriter::settlePrimaryParents`). Reads only: may run on another thread.
+DeployReport writeDeployBundle(const CVocaraDoc &doc, const std::filesystem::path &folder,
                                const std::string &name);
 
 } // namespace vocara

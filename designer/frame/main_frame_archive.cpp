@@ -5,6 +5,7 @@
 #include "designer/qt_text.h"
 #include "dialplan/deploy_bundle.h"
 #include "document/archive_transfer.h"
+#include "document/flow_writer.h"
 #include "document/messages.h"
 #include "document/user_dialogs.h"
 #include "platform/folders.h"
@@ -85,12 +86,18 @@ bool CMainFrame::exportDeployBundle(const QString &archive)
                                                error.empty() ? status.message() : error);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string name = doc.path().empty() ? std::string(Ui::Untitled)
                                                 : std::filesystem::path(doc.path()).stem().string();
-    const DeployReport report = writeDeployBundle(doc, folder, name);
-    const bool written = report.written && writeZipFolder(utf8(archive), folder, error);
-    QApplication::restoreOverrideCursor();
+    // The dialplan is written from the model: the nodes with several parents settle theirs
+    // here; converting the prompts and packing them runs aside while the window paints.
+    FlowWriter::settlePrimaryParents(doc);
+    DeployReport report;
+    bool written = false;
+    const std::string target = utf8(archive);
+    doc.runAside(CVocaraDoc::AsideWork::Exporting, [&] {
+        report = writeDeployBundle(doc, folder, name);
+        written = report.written && writeZipFolder(target, folder, error);
+    });
     std::filesystem::remove_all(folder, status);
     if (!written) {
         if (m_context.dialogs)
