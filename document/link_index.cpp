@@ -81,9 +81,10 @@ Rect LinkIndex::acrossStrip(Cell from, Cell to)
 void LinkIndex::runsOf(const Link &link, std::uint32_t id, std::vector<Run> &runs) const
 {
     for (const LinkLeg &leg : linkLegs(link.from, link.to)) {
-        runs.push_back({{leg.vertical, leg.at, 0}, leg.from, leg.to, id});
+        runs.push_back(Run::make({leg.vertical, leg.at, 0}, leg.from, leg.to, id));
         if (leg.first <= leg.last)
-            runs.push_back({{leg.vertical, leg.at, leg.direction}, leg.first, leg.last, id});
+            runs.push_back(
+                Run::make({leg.vertical, leg.at, leg.direction}, leg.first, leg.last, id));
     }
 }
 
@@ -94,7 +95,7 @@ void LinkIndex::mergeLane(std::vector<Run>::const_iterator first,
 {
     if (first == last)
         return;
-    const LaneKey key = first->key;
+    const LaneKey key = first->key();
     const int gap = key.direction == 0 ? 0 : CellSize;
     for (auto it = first; it != last;) {
         const int from = it->from;
@@ -124,7 +125,9 @@ namespace {
 
 bool runBefore(const auto &a, const auto &b)
 {
-    return a.key != b.key ? a.key < b.key : a.from != b.from ? a.from < b.from : a.to < b.to;
+    return a.key() != b.key() ? a.key() < b.key()
+           : a.from != b.from ? a.from < b.from
+                              : a.to < b.to;
 }
 
 } // namespace
@@ -156,7 +159,7 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     m_flags.assign(m_links.size(), 0);
     m_ids.reserve(m_links.size());
     for (std::uint32_t i = 0; i < m_links.size(); ++i) {
-        m_ids.push_back({{m_links[i].parent, m_links[i].child}, i});
+        m_ids.push_back(i);
         const Rect down = downStrip(m_links[i].from, m_links[i].to);
         for (int b = bucketOf(down.left, BucketCells); b <= bucketOf(down.right, BucketCells); ++b)
             m_byColumn[b].add(down.top, down.bottom, i);
@@ -165,7 +168,10 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
              ++b)
             m_byRow[b].add(across.left, across.right, i);
     }
-    std::sort(m_ids.begin(), m_ids.end());
+    std::sort(m_ids.begin(), m_ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::tie(m_links[a].parent, m_links[a].child) <
+               std::tie(m_links[b].parent, m_links[b].child);
+    });
     // The ends: a cell's margin round the parent's cell for every link, and round the child's
     // for one link into each child (the ends of all the links into a child are the same
     // picture; a top menu that every time-out returns to would otherwise cost them all).
@@ -193,7 +199,7 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     m_lanes.clear();
     for (auto it = m_runs.cbegin(); it != m_runs.cend();) {
         auto next = it;
-        while (next != m_runs.cend() && next->key == it->key)
+        while (next != m_runs.cend() && next->key() == it->key())
             ++next;
         mergeLane(it, next, m_lanes);
         it = next;
@@ -219,11 +225,14 @@ std::uint32_t LinkIndex::idOf(NodeId parent, NodeId child) const
     const PairKey key{parent, child};
     if (const auto it = m_addedIds.find(key); it != m_addedIds.end())
         return it->second;
-    const auto it =
-        std::lower_bound(m_ids.begin(), m_ids.end(), std::pair<PairKey, std::uint32_t>{key, 0});
-    if (it == m_ids.end() || it->first != key || (m_flags[it->second] & Gone))
+    const auto it = std::lower_bound(
+        m_ids.begin(), m_ids.end(), key, [&](std::uint32_t id, const PairKey &wanted) {
+            return PairKey{m_links[id].parent, m_links[id].child} < wanted;
+        });
+    if (it == m_ids.end() || PairKey{m_links[*it].parent, m_links[*it].child} != key ||
+        (m_flags[*it] & Gone))
         return None;
-    return it->second;
+    return *it;
 }
 
 void LinkIndex::countChange()
@@ -245,8 +254,8 @@ std::uint32_t LinkIndex::append(const CVocaraDoc &doc, NodeId parent, NodeId chi
     std::vector<Run> runs;
     runsOf(m_links.back(), id, runs);
     for (const Run &run : runs) {
-        m_addedRuns[run.key].push_back(run);
-        m_dirty.insert(run.key);
+        m_addedRuns[run.key()].push_back(run);
+        m_dirty.insert(run.key());
     }
     return id;
 }
@@ -260,7 +269,7 @@ void LinkIndex::markGone(std::uint32_t id)
     std::vector<Run> runs;
     runsOf(link, id, runs);
     for (const Run &run : runs)
-        m_dirty.insert(run.key);
+        m_dirty.insert(run.key());
     // The links kept aside draw their child's end themselves; a filed one may have drawn it
     // for every link into the child.
     const bool added = !m_added.empty() && id >= m_added.front();
@@ -330,9 +339,10 @@ void LinkIndex::refresh(const CVocaraDoc &doc)
     std::vector<Run> runs;
     for (const LaneKey &key : m_dirty) {
         runs.clear();
-        const Run probe{key, std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0};
+        const Run probe =
+            Run::make(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0);
         for (auto it = std::lower_bound(m_runs.cbegin(), m_runs.cend(), probe, runBefore<Run, Run>);
-             it != m_runs.cend() && it->key == key; ++it) {
+             it != m_runs.cend() && it->key() == key; ++it) {
             if (!(m_flags[it->link] & Gone))
                 runs.push_back(*it);
         }

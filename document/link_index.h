@@ -106,12 +106,27 @@ private:
                                           ((k.direction + 1) << 1) ^ (k.vertical ? 1 : 0));
         }
     };
+    // One leg's run in its lane, in 16 bytes (a million-node flow has four million of them).
     struct Run
     {
-        LaneKey key;
+        int at = 0;
         int from = 0;
         int to = 0;
-        std::uint32_t link = 0;
+        std::uint32_t link : 29 = 0;
+        std::uint32_t vertical : 1 = 0;
+        std::uint32_t direction : 2 = 0; // the lane's direction + 1
+        static Run make(const LaneKey &key, int from, int to, std::uint32_t link)
+        {
+            Run run;
+            run.at = key.at;
+            run.from = from;
+            run.to = to;
+            run.link = link;
+            run.vertical = key.vertical ? 1 : 0;
+            run.direction = static_cast<std::uint32_t>(key.direction + 1);
+            return run;
+        }
+        LaneKey key() const { return {vertical != 0, at, static_cast<int>(direction) - 1}; }
     };
     using PairKey = std::pair<NodeId, NodeId>;
 
@@ -137,7 +152,7 @@ private:
     std::unordered_map<int, IntervalSet> m_lanesByColumn; // vertical ones, by bucket of x
     std::unordered_map<int, IntervalSet> m_lanesByRow;    // horizontal ones, by bucket of y
     std::vector<Run> m_runs;                              // every leg, by lane
-    std::vector<std::pair<PairKey, std::uint32_t>> m_ids; // the filed links by their nodes
+    std::vector<std::uint32_t> m_ids;                     // the filed links, by parent and child
 
     // What changed since the rebuild.
     size_t m_changes = 0;
