@@ -18,6 +18,7 @@ inline constexpr std::string_view OpeningFlow = "Opening %1...";
 inline constexpr std::string_view SavingFlow = "Saving...";
 inline constexpr std::string_view CheckingFlow = "Checking the flow...";
 inline constexpr std::string_view ExportingFlow = "Exporting...";
+inline constexpr std::string_view PrintingFlow = "Printing...";
 // A PNG of a canvas too large to draw at full size; %1 is the scale in percent, %2 the file.
 inline constexpr std::string_view PictureScaled =
     "The flow was drawn at %1 % of its size to fit a PNG picture (%2); SVG and PDF keep the "

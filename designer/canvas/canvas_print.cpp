@@ -56,39 +56,51 @@ void CanvasPrint::paintPage(QPainter &painter, int page, const QRectF &target) c
     painter.setClipRect(QRect(QPoint(25, 20), QPoint(m_page.x - 25, m_page.y - 20)));
     const Canvas::Rect area = pageArea(m_grid, page, m_page);
     painter.translate(-area.left, -area.top);
-    for (NodeId id : m_doc.nodesInGridOrder()) {
-        const NodeData *parent = m_doc.node(id);
-        for (NodeId childId : parent->children) {
-            const NodeData *child = m_doc.node(childId);
-            if (!child)
-                continue;
-            const Canvas::LinkRoute route = linkRoute(parent->cell, child->cell);
-            if (!route.bounds.intersects(area))
-                continue;
+    // Only what lies on the page is looked at: the links near it, the nodes of its cells.
+    const Canvas::Rect screenArea{area.left / Scale - CellSize, area.top / Scale - CellSize,
+                                  area.right / Scale + CellSize, area.bottom / Scale + CellSize};
+    for (const Canvas::LinkIndex::Link *link : links().linksNear(screenArea)) {
+        const Canvas::LinkRoute route = linkRoute(link->from, link->to);
+        if (route.bounds.intersects(area))
             paintRoute(painter, route, m_colors.lineNotSelected, Scale);
-        }
     }
     const QColor frame = m_colors.nodeNotSelected == QColor(Qt::white) ? QColor(Qt::black)
                                                                        : m_colors.nodeNotSelected;
-    for (NodeId id : m_doc.nodesInGridOrder()) {
-        const NodeData *node = m_doc.node(id);
-        if (!cellSquare(node->cell).intersects(area))
-            continue;
-        painter.setPen(QPen(frame, Scale));
-        painter.drawRect(toQt(nodeFrame(node->cell)));
-        QSvgRenderer(kindIconPath(node->kind)).render(&painter, QRectF(toQt(icon(node->cell))));
-        painter.fillRect(toQt(outPort(node->cell)), QColor(255, 0, 0));
-        painter.fillRect(toQt(inPort(node->cell)), QColor(0, 0, 90));
-    }
+    const Canvas::CellRange cells = Canvas::cellsIn(screenArea);
+    for (int row = std::max(0, cells.firstRow); row <= cells.lastRow; ++row)
+        for (int column = std::max(0, cells.firstColumn); column <= cells.lastColumn; ++column) {
+            const NodeData *node = m_doc.node(m_doc.nodeAt({row, column}));
+            if (!node || !cellSquare(node->cell).intersects(area))
+                continue;
+            painter.setPen(QPen(frame, Scale));
+            painter.drawRect(toQt(nodeFrame(node->cell)));
+            QSvgRenderer(kindIconPath(node->kind)).render(&painter, QRectF(toQt(icon(node->cell))));
+            painter.fillRect(toQt(outPort(node->cell)), QColor(255, 0, 0));
+            painter.fillRect(toQt(inPort(node->cell)), QColor(0, 0, 90));
+        }
     painter.restore();
 }
 
-void CanvasPrint::print(QPrinter &printer) const
+const Canvas::LinkIndex &CanvasPrint::links() const
+{
+    if (!m_links) {
+        m_links = std::make_unique<Canvas::LinkIndex>();
+        m_links->rebuild(m_doc);
+    }
+    return *m_links;
+}
+
+void CanvasPrint::print(QPrinter &printer,
+                        const std::function<bool(int done, int pages)> &progress) const
 {
     QPainter painter(&printer);
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last = printer.toPage() > 0 ? std::min(printer.toPage(), pageCount()) : pageCount();
     for (int page = first; page < last; ++page) {
+        if (progress && !progress(page - first, last - first)) {
+            printer.abort();
+            return;
+        }
         if (page > first)
             printer.newPage();
         paintPage(painter, page, printer.pageRect(QPrinter::DevicePixel));

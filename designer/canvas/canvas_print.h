@@ -3,8 +3,12 @@
 #include "designer/canvas/canvas_painter.h"
 
 #include "document/canvas_geometry.h"
+#include "document/link_index.h"
 
 #include <QRectF>
+
+#include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -27,11 +31,17 @@ public:
     Canvas::Point pageSize() const { return m_page; }
     // Draws one page (0-based) scaled into `target` (device pixels).
     void paintPage(QPainter &painter, int page, const QRectF &target) const;
-    // Every page onto the printer, a new sheet for each.
-    void print(QPrinter &printer) const;
+    // Every page onto the printer, a new sheet for each. `progress` is told each page before
+    // it is drawn (pages done, pages in all) and stops the printing by answering false.
+    void print(QPrinter &printer,
+               const std::function<bool(int done, int pages)> &progress = {}) const;
 
 private:
+    // The links near a page are found in an index, filed on the first page.
+    const Canvas::LinkIndex &links() const;
+
     const CVocaraDoc &m_doc;
+    mutable std::unique_ptr<Canvas::LinkIndex> m_links;
     CanvasColors m_colors;
     Canvas::Point m_page;
     Canvas::Print::PageGrid m_grid;

@@ -1,12 +1,15 @@
 // Printing the flow from the main window.
 #include "designer/canvas/canvas_print.h"
+#include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
+#include "designer/qt_text.h"
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 namespace vocara {
 
@@ -37,10 +40,19 @@ void CMainFrame::filePrint()
     printer().setFromTo(1, layout.pageCount());
     QPrintDialog dialog(&printer(), this);
     dialog.setMinMax(1, layout.pageCount());
-    if (dialog.exec() == QDialog::Accepted)
-        CanvasPrint(m_adapter.doc(), reportedPage(printer()),
-                    CanvasColors::fromSettings(m_context.settings))
-            .print(printer());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Page by page, with the pages done and Cancel once it takes a while.
+    QProgressDialog progress(qt(Ui::PrintingFlow), qt(Ui::CancelButton), 0, 1, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    CanvasPrint(m_adapter.doc(), reportedPage(printer()),
+                CanvasColors::fromSettings(m_context.settings))
+        .print(printer(), [&progress](int done, int pages) {
+            progress.setMaximum(pages);
+            progress.setValue(done);
+            return !progress.wasCanceled();
+        });
 }
 
 void CMainFrame::filePrintPreview()

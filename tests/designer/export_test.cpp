@@ -164,3 +164,28 @@ TEST_F(Export, PrintedPagesHoldEveryNodeAtFourTimesTheScale)
     EXPECT_FALSE(reddish(second.pixelColor(30, 86)));
     EXPECT_EQ(CanvasPrint(doc(), {6824, 4772}).pageCount(), 2);
 }
+
+TEST_F(Export, APrintedPageShowsTheLinksThatOnlyPassThroughIt)
+{
+    // A link from the top to row 80 runs down the middle page of three, which holds neither
+    // of its nodes.
+    adapter->newDocument();
+    const NodeId top = adapter->placeNode({1, 0}, Kind::Wait);
+    const NodeId deep = adapter->placeNode({80, 2}, Kind::Hang);
+    adapter->link(top, deep);
+    const CanvasPrint layout(doc(), {});
+    ASSERT_EQ(layout.pageCount(), 3);
+    QImage page(950, 1200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        layout.paintPage(painter, 1, QRectF(0, 0, 950, 1200));
+    }
+    // The leg runs down beside the top node's column, a fifth of 250 units across.
+    int marked = 0;
+    for (int x = 35; x < 65; ++x)
+        marked += page.pixelColor(x, 600) != QColor(Qt::white);
+    EXPECT_GT(marked, 0);
+    // Nothing else is on that page but its grid and frame.
+    EXPECT_EQ(page.pixelColor(400, 600), QColor(Qt::white));
+}
