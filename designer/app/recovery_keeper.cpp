@@ -7,8 +7,8 @@
 #include <QMetaObject>
 
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 
 namespace vocara {
 
