@@ -261,9 +261,11 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
         return false;
     if (!m_doc.validateFlow(true))
         return false;
-    // The dialplan is written from the model: it takes the settled parents first.
+    // The dialplan is written from the model: it takes the settled parents first. A flow file
+    // that nobody needs the bytes of goes straight into the file, never held whole.
+    const bool streamed = mode == DocumentMode::Flow && !m_onSaved;
     CVocaraDoc::PreparedFlow prepared;
-    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(); });
+    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(!streamed); });
     m_doc.keepSaved(prepared);
     const std::string &text = prepared.text;
 
@@ -272,8 +274,15 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
     std::string error;
     bool written = false;
     if (mode == DocumentMode::Flow) {
-        m_doc.runAside(CVocaraDoc::AsideWork::Saving,
-                       [&] { written = writeFileAtomically(target, text, &error); });
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
+            written = streamed ? writeFileAtomically(
+                                     target,
+                                     [&](const ByteSink &write) {
+                                         return FlowWriter(m_doc).write(*m_doc.m_image, write);
+                                     },
+                                     &error)
+                               : writeFileAtomically(target, text, &error);
+        });
         if (!written) {
             m_dialogs.error(Msg::fillIn(Msg::CantSaveFile, {target, error}));
             return false;
@@ -435,7 +444,7 @@ std::string CVocaraDoc::flowText() const
     return FlowWriter(*this).text(*m_image);
 }
 
-CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow() const
+CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow(bool withText) const
 {
     PreparedFlow flow;
     flow.primaryParents = FlowWriter::settledPrimaryParents(*this);
@@ -444,7 +453,8 @@ CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow() const
     flow.skeleton = newXmlImage();
     m_image->DeepCopy(flow.skeleton.get());
     writer.prepare(*flow.skeleton, m_errorLines.empty());
-    flow.text = writer.text(*flow.skeleton);
+    if (withText)
+        flow.text = writer.text(*flow.skeleton);
     return flow;
 }
 

@@ -36,6 +36,15 @@ public:
     static constexpr int MaxIndent = 32;
 
     std::string take() { return std::move(m_text); }
+    // Hands the text on in pieces as it grows instead of keeping it; false once `sink` failed.
+    void setSink(const std::function<bool(std::string_view)> *sink) { m_sink = sink; }
+    bool flush()
+    {
+        if (m_sink && m_ok && !m_text.empty())
+            m_ok = (*m_sink)(m_text);
+        m_text.clear();
+        return m_ok;
+    }
 
 protected:
     void PrintSpace(int depth) override
@@ -43,7 +52,11 @@ protected:
         for (int i = std::min(depth, MaxIndent); i > 0; --i)
             m_text += "    ";
     }
-    void Write(const char *data, size_t size) override { m_text.append(data, size); }
+    void Write(const char *data, size_t size) override
+    {
+        m_text.append(data, size);
+        flushLarge();
+    }
     void Putc(char ch) override { m_text += ch; }
     void Print(const char *format, ...) override
     {
@@ -57,7 +70,16 @@ protected:
     }
 
 private:
+    static constexpr size_t FlushBytes = 1 << 20;
+    void flushLarge()
+    {
+        if (m_sink && m_text.size() >= FlushBytes)
+            flush();
+    }
+
     std::string m_text;
+    const std::function<bool(std::string_view)> *m_sink = nullptr;
+    bool m_ok = true;
 };
 
 } // namespace
@@ -344,12 +366,24 @@ void FlowWriter::prepare(tinyxml2::XMLDocument &skeleton, bool valid) const
 
 std::string FlowWriter::text(const tinyxml2::XMLDocument &skeleton) const
 {
+    std::string text;
+    write(skeleton, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
+}
+
+bool FlowWriter::write(const tinyxml2::XMLDocument &skeleton,
+                       const std::function<bool(std::string_view piece)> &sink) const
+{
     m_written.assign(static_cast<size_t>(m_doc.idBound()), false);
     const tinyxml2::XMLElement *root = skeleton.RootElement();
     const tinyxml2::XMLElement *start = root ? root->FirstChildElement(FlowXml::Start) : nullptr;
     const tinyxml2::XMLElement *orphans =
         root ? root->FirstChildElement(FlowXml::Orphans) : nullptr;
     FlowPrinter printer;
+    printer.setSink(&sink);
     printXml(skeleton, printer, [&](const tinyxml2::XMLElement &element) {
         if (&element == start)
             writeStartTree(printer);
@@ -357,7 +391,7 @@ std::string FlowWriter::text(const tinyxml2::XMLDocument &skeleton) const
             writeOrphans(printer);
         return &element == start || &element == orphans;
     });
-    return printer.take();
+    return printer.flush();
 }
 
 } // namespace vocara

@@ -2,7 +2,9 @@
 
 #include "document/node_data.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +38,10 @@ public:
     void prepare(tinyxml2::XMLDocument &skeleton, bool valid) const;
     // The file's text: the skeleton with the nodes written into its start node and orphans.
     std::string text(const tinyxml2::XMLDocument &skeleton) const;
+    // The same text handed to `sink` a piece at a time (about a megabyte each), never held
+    // whole; false when the sink failed.
+    bool write(const tinyxml2::XMLDocument &skeleton,
+               const std::function<bool(std::string_view piece)> &sink) const;
 
     // The index of the node's first parent from which the start node can be reached without
     // passing through the node itself, or -1.

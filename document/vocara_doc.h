@@ -133,7 +133,8 @@ public:
         XmlImage skeleton;
         std::unordered_map<NodeId, int> primaryParents;
     };
-    PreparedFlow prepareFlow() const;
+    // Without `withText` only the parents and skeleton (a save that streams the text).
+    PreparedFlow prepareFlow(bool withText = true) const;
     // The text alone (a recovery snapshot's content, written while the user edits).
     std::string preparedFlowText() const { return prepareFlow().text; }
     // The prepared flow was written: the document keeps its parents and skeleton (the text

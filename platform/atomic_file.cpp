@@ -77,6 +77,14 @@ int removeStaleTemporaries(const std::filesystem::path &target, std::chrono::sec
 bool writeFileAtomically(const std::filesystem::path &requested, std::string_view bytes,
                          std::string *error)
 {
+    return writeFileAtomically(
+        requested, [bytes](const ByteSink &write) { return write(bytes); }, error);
+}
+
+bool writeFileAtomically(const std::filesystem::path &requested,
+                         const std::function<bool(const ByteSink &write)> &produce,
+                         std::string *error)
+{
     // Saving through a symbolic link replaces the file it points to, not the link.
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::is_symlink(requested, ec)
@@ -104,18 +112,25 @@ bool writeFileAtomically(const std::filesystem::path &requested, std::string_vie
     if (::fchmod(fd, mode) != 0)
         return discard(errno);
 
-    const char *data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return discard(errno);
+    int writeError = 0;
+    const ByteSink write = [&](std::string_view bytes) {
+        const char *data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                writeError = errno;
+                return false;
+            }
+            data += written;
+            left -= static_cast<size_t>(written);
         }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+        return true;
+    };
+    if (!produce(write))
+        return discard(writeError != 0 ? writeError : EIO);
     if (::fsync(fd) != 0)
         return discard(errno);
     if (::close(fd) != 0) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ namespace vocara {
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the system's reason.
 bool writeFileAtomically(const std::filesystem::path &target, std::string_view bytes,
+                         std::string *error = nullptr);
+// The same with the bytes handed over piece by piece by `produce`, which calls `write` as often
+// as it likes and answers false to give up (a write that failed answers false to it): a large
+// file is never held whole.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+bool writeFileAtomically(const std::filesystem::path &target,
+                         const std::function<bool(const ByteSink &write)> &produce,
                          std::string *error = nullptr);
 
 // The name pattern of the temporary files beside `target` ("." + name + ".XXXXXX", and the
