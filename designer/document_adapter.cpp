@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 #include <thread>
 
 namespace vocara {
@@ -34,8 +36,10 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     m_doc->addObserver(&m_relay);
     m_doc->storage().setRunLock(&m_runLock);
     // What the user saves here is theirs: the simulator lets it act without asking.
-    m_doc->storage().setSavedHook(
-        [](std::string_view bytes) { TrustStore().add(sha256Hex(bytes)); });
+    m_doc->storage().setSavedHook([](const std::string &written) {
+        if (const std::optional<std::string> hash = fileSha256Hex(written))
+            TrustStore().add(*hash);
+    });
     // The flow is changed exactly when the stack is away from where it was saved.
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (m_doc->isModified() == clean)

@@ -262,8 +262,8 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
     if (!m_doc.validateFlow(true))
         return false;
     // The dialplan is written from the model: it takes the settled parents first. A flow file
-    // that nobody needs the bytes of goes straight into the file, never held whole.
-    const bool streamed = mode == DocumentMode::Flow && !m_onSaved;
+    // goes straight into the file as it is written, never held whole.
+    const bool streamed = mode == DocumentMode::Flow;
     CVocaraDoc::PreparedFlow prepared;
     m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(!streamed); });
     m_doc.keepSaved(prepared);
@@ -309,9 +309,7 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
     // copy can go.
     if (!isAutosave) {
         if (m_onSaved)
-            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
-                m_onSaved(mode == DocumentMode::Flow ? std::string_view(text) : fileText);
-            });
+            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { m_onSaved(target); });
         m_doc.setPath(target);
         removeAutosave(mode == DocumentMode::Flow ? FlowFiles::FlowAutosave
                                                   : FlowFiles::ContextAutosave);
@@ -346,7 +344,7 @@ bool FlowStorage::saveAs(const std::string &path)
             return false;
         }
         if (m_onSaved)
-            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { m_onSaved(prepared.text); });
+            m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { m_onSaved(path); });
         m_doc.keepSaved(prepared);
         m_doc.setMode(DocumentMode::Flow);
         m_doc.setPath(path);

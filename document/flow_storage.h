@@ -31,9 +31,9 @@ public:
     void setDefaultSaveFolder(std::string folder) { m_defaultSaveFolder = std::move(folder); }
     const std::string &defaultSaveFolderPath() const { return m_defaultSaveFolder; }
     void setExporter(DialplanExporter *exporter) { m_exporter = exporter; }
-    // Told the bytes of each file a save or Save As writes (not autosaves or exit copies),
-    // perhaps on the thread the save's work runs on.
-    void setSavedHook(std::function<void(std::string_view bytes)> hook)
+    // Told each file a save or Save As wrote (not autosaves or exit copies), perhaps on the
+    // thread the save's work runs on.
+    void setSavedHook(std::function<void(const std::string &written)> hook)
     {
         m_onSaved = std::move(hook);
     }
@@ -83,7 +83,7 @@ private:
     std::filesystem::path m_userFolder;
     std::string m_installFolder;
     std::string m_defaultSaveFolder;
-    std::function<void(std::string_view)> m_onSaved;
+    std::function<void(const std::string &)> m_onSaved;
 };
 
 } // namespace vocara
