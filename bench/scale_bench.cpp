@@ -307,24 +307,32 @@ void simulatorPerNode(const std::vector<int> &sizes)
 
 } // namespace
 
-// The designer's recovery snapshot: the flow text is prepared on the window's thread (the disk
-// is a worker's), so this is what an edit can cost the window: the best of five.
+// The designer's recovery snapshot: a frozen copy of the flow made on the window's thread (what
+// an edit can cost the window), and its text worked out on the snapshot writer's: the best of
+// five of each.
 void snapshotPrepare(const std::vector<int> &sizes)
 {
     for (int count : sizes) {
         Doc d;
         bench::buildWideMenuTree(d.doc, count);
-        double best = 1e300;
+        double copying = 1e300;
+        double writing = 1e300;
         for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            const std::string text = d.doc.preparedFlowText();
-            best = std::min(
-                best,
+            auto start = std::chrono::steady_clock::now();
+            const std::unique_ptr<const CVocaraDoc> frozen = d.doc.frozenCopy();
+            auto now = std::chrono::steady_clock::now();
+            copying = std::min(copying, std::chrono::duration<double>(now - start).count());
+            start = now;
+            const std::string text = frozen->preparedFlowText();
+            writing = std::min(
+                writing,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             if (text.empty())
                 std::abort();
         }
-        std::printf("recovery snapshot %8d nodes: %7.2f ms to prepare\n", count, best * 1e3);
+        std::printf("recovery snapshot %8d nodes: %7.3f ms on the window's thread, %8.2f ms on "
+                    "the writer's\n",
+                    count, copying * 1e3, writing * 1e3);
     }
 }
 
