@@ -13,8 +13,6 @@
 
 #include <optional>
 
-#include <thread>
-
 namespace vocara {
 
 DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
@@ -23,9 +21,7 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
     , m_doc(std::make_unique<CVocaraDoc>(*m_threadDialogs))
 {
     // Checks and saves of a large flow run aside while the window paints and shows progress.
-    m_doc->setDiscard([](std::shared_ptr<void> gone) {
-        std::thread([freed = std::move(gone)]() mutable { freed.reset(); }).detach();
-    });
+    m_doc->setDiscard([](std::shared_ptr<void> gone) { freeAside(std::move(gone)); });
     m_doc->setAsideRunner([](CVocaraDoc::AsideWork what, const std::function<void()> &job) {
         const std::string_view label = what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow
                                        : what == CVocaraDoc::AsideWork::Exporting

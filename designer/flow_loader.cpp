@@ -37,10 +37,7 @@ bool openOffThread(CVocaraDoc &doc, UserDialogs &dialogs, const std::string &pat
     struct FreeAside
     {
         std::unique_ptr<CVocaraDoc> &doc;
-        ~FreeAside()
-        {
-            std::thread([gone = std::move(doc)]() mutable { gone.reset(); }).detach();
-        }
+        ~FreeAside() { freeAside(std::move(doc)); }
     } freeAside{made};
 
     QEventLoop loop;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <functional>
+#include <thread>
 
 class QWidget;
 
@@ -56,6 +57,14 @@ private:
     UserDialogs &m_target;
     QObject m_window; // lives on the thread that made these dialogs
 };
+
+// Frees what `gone` holds on a thread of its own: a large flow (or its index) takes a while to
+// free, and the window need not wait for it.
+template<typename Owner>
+void freeAside(Owner gone)
+{
+    std::thread([held = std::move(gone)]() mutable { held.reset(); }).detach();
+}
 
 // Runs `job` on a worker thread while this thread goes on painting (user input waits), with a
 // progress dialog titled `label` once it takes longer than a tenth of a second.

@@ -5,6 +5,7 @@
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
+#include "designer/work_aside.h"
 #include "document/canvas_edits.h"
 #include "document/user_dialogs.h"
 
@@ -18,7 +19,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <thread>
 
 namespace vocara {
 
@@ -79,7 +79,7 @@ void CVocaraView::rebuild()
     if (!opened || opened->isStale())
         opened = std::make_unique<Canvas::LinkIndex>();
     std::swap(m_links, *opened);
-    std::thread([gone = std::move(opened)]() mutable { gone.reset(); }).detach();
+    freeAside(std::move(opened));
     m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
