@@ -29,11 +29,11 @@ public:
     explicit PresentedExporter(std::filesystem::path presented)
         : m_presented(std::move(presented))
     {}
-    bool buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
-                          std::string_view flowText, std::string &fileText) override
+    bool buildContextHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                          TextProducer &head) override
     {
-        return AsteriskExporter::buildContextFile(doc, m_presented.empty() ? file : m_presented,
-                                                  flowText, fileText);
+        return AsteriskExporter::buildContextHead(doc, m_presented.empty() ? file : m_presented,
+                                                  head);
     }
 
 private:

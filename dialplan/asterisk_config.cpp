@@ -83,15 +83,19 @@ NodeId AsteriskConfig::upward(NodeId id) const
 NodeId AsteriskConfig::contextNode(NodeId id) const
 {
     // Every node on the way up has the answer of the node it started from: they are kept, so
-    // that a long chain is walked once, not once per node.
+    // that a long chain is walked once, not once per node. A way up that comes round again
+    // ends at the start.
+    constexpr NodeId OnTheWay = ~NodeId(0);
+    if (m_contexts.size() < m_doc.idBound())
+        m_contexts.resize(m_doc.idBound(), NoNode);
     std::vector<NodeId> path;
-    std::unordered_set<NodeId> seen;
     NodeId found = m_doc.startNode();
-    for (NodeId current = id; current != NoNode && seen.insert(current).second;
-         current = upward(current)) {
-        const auto known = m_contexts.find(current);
-        if (known != m_contexts.end()) {
-            found = known->second;
+    for (NodeId current = id; current != NoNode; current = upward(current)) {
+        const NodeId known = m_contexts[current];
+        if (known == OnTheWay)
+            break;
+        if (known != NoNode) {
+            found = known;
             break;
         }
         const NodeData *node = m_doc.node(current);
@@ -99,10 +103,11 @@ NodeId AsteriskConfig::contextNode(NodeId id) const
             found = current;
             break;
         }
+        m_contexts[current] = OnTheWay;
         path.push_back(current);
     }
     for (NodeId on : path)
-        m_contexts.emplace(on, found);
+        m_contexts[on] = found;
     return found;
 }
 
@@ -244,7 +249,7 @@ void AsteriskConfig::Export()
         const NodeData &node = *m_doc.node(visit.node);
         const NodeId primary = node.parents.size() < 2 ? NoNode : upward(node.id);
         const bool here = node.parents.size() < 2 || primary == NoNode || primary == visit.parent;
-        if (!here || m_translated.count(node.id)) {
+        if (!here || (node.id < m_translated.size() && m_translated[node.id])) {
             // Reached again through a cross link: jump to where it was written.
             const NodeData &parent = *m_doc.node(visit.parent);
             const bool verdict =
@@ -257,7 +262,9 @@ void AsteriskConfig::Export()
             }
             continue;
         }
-        m_translated.insert(node.id);
+        if (m_translated.size() <= node.id)
+            m_translated.resize(m_doc.idBound(), false);
+        m_translated[node.id] = true;
         Translate(node.id);
         const std::vector<NodeId> children = exportOrder(m_doc, node);
         for (auto it = children.rbegin(); it != children.rend(); ++it)

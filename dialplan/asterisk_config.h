@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vocara {
@@ -70,8 +69,8 @@ private:
     bool m_tracking = false;
     NodeId m_current = NoNode;
     std::unordered_map<std::string, std::string> m_bookmarks; // context header -> extension
-    std::unordered_set<NodeId> m_translated;
-    mutable std::unordered_map<NodeId, NodeId> m_contexts; // node -> the node of its context
+    std::vector<bool> m_translated;                           // by node
+    mutable std::vector<NodeId> m_contexts; // by node: the node of its context, once known
 };
 
 } // namespace vocara

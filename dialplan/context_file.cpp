@@ -172,6 +172,8 @@ void ContextFileWriter::writeLine(const NodeData *node, std::string_view text, b
         const std::string header(text);
         // "[context-" and "]" come off for the banner.
         const std::string name = header.substr(9, header.size() - 10);
+        // Lines come to the body of the last section only: the one before is complete.
+        m_sections.back().body.shrink_to_fit();
         Section section;
         section.header = header;
         m_sectionIndex.emplace(header, m_sections.size()); // a repeated header keeps the first
@@ -181,7 +183,7 @@ void ContextFileWriter::writeLine(const NodeData *node, std::string_view text, b
         return;
     }
     if (fileInfo) {
-        m_end += fileInformationBlock(this->text().size(), m_now);
+        m_end += fileInformationBlock(size(), m_now);
         return;
     }
     if (!node || node->parents.empty()) {
@@ -205,20 +207,39 @@ void ContextFileWriter::writeLine(const NodeData *node, std::string_view text, b
     insert(text);
 }
 
-std::string ContextFileWriter::text() const
+bool ContextFileWriter::write(const ByteSink &write) const
 {
-    std::string result = m_prefix;
+    if (!write(m_prefix))
+        return false;
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section &section = m_sections[i];
-        result += section.opening;
-        result += section.body;
         // The blank line before the next banner; lines inserted later go after it.
-        if (i + 1 < m_sections.size())
-            result += CRLF;
-        result += section.tail;
+        if (!write(section.opening) || !write(section.body) ||
+            (i + 1 < m_sections.size() && !write(CRLF)) || !write(section.tail))
+            return false;
     }
-    result += m_end;
+    return write(m_end);
+}
+
+std::string ContextFileWriter::text() const
+{
+    std::string result;
+    result.reserve(size());
+    write([&result](std::string_view bytes) {
+        result += bytes;
+        return true;
+    });
     return result;
+}
+
+size_t ContextFileWriter::size() const
+{
+    size_t size = 0;
+    write([&size](std::string_view bytes) {
+        size += bytes.size();
+        return true;
+    });
+    return size;
 }
 
 } // namespace vocara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -13,9 +15,9 @@ class CVocaraDoc;
 struct NodeData;
 
 // The context file as the generator fills it: header, settings and globals, the main menu
-// and one section per menu, kept in memory and put together once, so that the file on disk
-// is replaced in a single write. Lines land exactly where inserting them into the file would
-// put them: at the end of their section, before the next section's banner.
+// and one section per menu, kept in memory and written out in order once it is complete. Lines land
+// exactly where inserting them into the file would put them: at the end of their section, before
+// the next section's banner.
 class ContextFileWriter
 {
 public:
@@ -32,8 +34,11 @@ public:
     void setTooltip(std::string tooltip) { m_tooltip = std::move(tooltip); }
 
     bool created() const { return m_created; }
-    // Everything written so far, as the file would hold it.
+    // Everything written so far, as the file would hold it: handed to `write` in pieces, or
+    // whole, or only its size.
+    bool write(const ByteSink &write) const;
     std::string text() const;
+    size_t size() const;
 
 private:
     struct Section

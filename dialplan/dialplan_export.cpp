@@ -12,82 +12,209 @@ namespace vocara {
 
 namespace {
 
-// Line ends as on the Linux machines that run today's Asterisk, and no blank at a line's end
-// (a linter warns of both).
-std::string linuxLines(std::string_view text, bool trimBlanks = true)
+// Passes text on with Linux line ends, as on the machines that run today's Asterisk, in pieces
+// of about 64 KB. Blanks at a line's end go (a linter warns of them) unless they may be part of
+// a value; after each line end `linePrefix` can open the next line. A CR, or blanks, at the end
+// of one piece wait for what the next one begins with.
+class LinuxLines
 {
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        if (text[i] == '\n' && trimBlanks) {
-            while (!result.empty() && result.back() == ' ')
-                result.pop_back();
+public:
+    LinuxLines(const ByteSink &write, bool trimBlanks, std::string_view linePrefix = {})
+        : m_write(write)
+        , m_trimBlanks(trimBlanks)
+        , m_linePrefix(linePrefix)
+    {}
+
+    bool put(std::string_view text)
+    {
+        for (char c : text) {
+            if (m_pendingReturn) {
+                m_pendingReturn = false;
+                if (c != '\n')
+                    settle('\r');
+            }
+            if (c == '\r') {
+                m_pendingReturn = true;
+                continue;
+            }
+            if (c == ' ' && m_trimBlanks) {
+                ++m_pendingBlanks;
+                continue;
+            }
+            if (c == '\n') {
+                m_pendingBlanks = 0;
+                m_out += c;
+                m_out += m_linePrefix;
+            } else {
+                settle(c);
+            }
         }
-        result += text[i];
+        return flush(64 * 1024);
     }
-    return result;
+    // Whatever still waits, as it is.
+    bool finish()
+    {
+        if (m_pendingReturn)
+            settle('\r');
+        m_out.append(m_pendingBlanks, ' ');
+        m_pendingReturn = false;
+        m_pendingBlanks = 0;
+        return flush(0);
+    }
+    // Bytes passed on so far, and waiting to be.
+    size_t count() const { return m_flushed + m_out.size(); }
+
+private:
+    void settle(char c)
+    {
+        m_out.append(m_pendingBlanks, ' ');
+        m_pendingBlanks = 0;
+        m_out += c;
+    }
+    bool flush(size_t atLeast)
+    {
+        if (m_out.size() < atLeast || m_out.empty())
+            return true;
+        const bool written = !m_write || m_write(m_out);
+        m_flushed += m_out.size();
+        m_out.clear();
+        return written;
+    }
+
+    const ByteSink &m_write;
+    bool m_trimBlanks;
+    std::string_view m_linePrefix;
+    std::string m_out;
+    size_t m_flushed = 0;
+    bool m_pendingReturn = false;
+    size_t m_pendingBlanks = 0;
+};
+
+bool isModern(const CVocaraDoc &doc)
+{
+    return doc.dialplanSettings().Dialect == DialplanDialect::Modern;
+}
+
+// Today's Asterisk: the header, the dialplan and the file information with Linux line ends, and
+// the trailer's marker commented out, as every line of the flow after it will be. The file
+// information names the size of what comes before it: the dialplan is written twice, the first
+// time only counted, rather than held.
+TextProducer modernHead(const CVocaraDoc &doc, const std::filesystem::path &file, std::time_t now)
+{
+    auto plan = std::make_shared<ModernDialplan>(doc, file.stem().string());
+    plan->build();
+    std::string header = fileHeaderBlock(std::filesystem::absolute(file), now);
+    header.erase(header.size() - 2); // one blank line fewer before the first context
+    return [plan, header, now](const ByteSink &write) {
+        const ByteSink nowhere;
+        LinuxLines counted(nowhere, true);
+        const ByteSink count = [&counted](std::string_view text) {
+            return counted.put(text);
+        };
+        counted.put(header);
+        plan->write(count);
+        counted.finish();
+
+        LinuxLines lines(write, true);
+        const ByteSink put = [&lines](std::string_view text) {
+            return lines.put(text);
+        };
+        return lines.put(header) && plan->write(put) &&
+               lines.put(fileInformationBlock(counted.count(), now)) && lines.put("\n") &&
+               lines.put(DialplanText::TrailerNote) && lines.put("\n;") &&
+               lines.put(TrailerMarker) && lines.put("\n;") && lines.finish();
+    };
+}
+
+TextProducer classicHead(const CVocaraDoc &doc, const std::filesystem::path &file, std::time_t now)
+{
+    auto writer = std::make_shared<ContextFileWriter>(doc, file, now);
+    AsteriskConfig(doc, *writer).Export();
+    writer->writeLine(nullptr, " ", false, true, true);
+    return [writer](const ByteSink &write) {
+        std::string close = "\r\n\r\n";
+        close += DialplanText::TrailerNote;
+        close += "\r\n\r\n\r\n";
+        close += DialplanText::TrailerHeader;
+        close += "\r\n\r\n";
+        return writer->write(write) && write(close);
+    };
+}
+
+// The modern trailer's flow: Linux line ends, and each line after the first commented out. The
+// flow keeps its blanks: they may be part of a value.
+bool writeModernFlow(const TextProducer &flow, const ByteSink &write)
+{
+    LinuxLines lines(write, false, ";");
+    return flow([&lines](std::string_view text) { return lines.put(text); }) && lines.finish() &&
+           write("\n");
 }
 
 } // namespace
 
-// Today's Asterisk: the flow's lines each start with ";", so that none of them is read as
-// configuration; opening the file takes the marks off again.
-std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
-                           std::string_view flowText, std::time_t now)
+TextProducer contextFileHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                             std::time_t now)
 {
-    std::string text = linuxLines(fileHeaderBlock(std::filesystem::absolute(file), now));
-    text.pop_back(); // one blank line fewer before the first context
-    text += linuxLines(ModernDialplan(doc, file.stem().string()).text());
-    text += linuxLines(fileInformationBlock(text.size(), now));
-    text += "\n";
-    text += linuxLines(std::string(DialplanText::TrailerNote) + "\n");
-    text += ";";
-    text += TrailerMarker;
-    text += "\n;";
-    // The flow keeps its blanks: they may be part of a value.
-    for (char c : linuxLines(flowText, false)) {
-        text += c;
-        if (c == '\n')
-            text += ';';
-    }
-    text += "\n";
+    return isModern(doc) ? modernHead(doc, file, now) : classicHead(doc, file, now);
+}
+
+bool writeCarriedFlowText(const CVocaraDoc &doc, const TextProducer &flow, const ByteSink &write)
+{
+    if (isModern(doc))
+        return writeModernFlow(flow, write);
+    return flow(write) && write("\r\n");
+}
+
+namespace {
+
+std::string wholeFile(const TextProducer &head, const CVocaraDoc &doc, std::string_view flowText,
+                      bool modern)
+{
+    std::string text;
+    const ByteSink append = [&text](std::string_view bytes) {
+        text += bytes;
+        return true;
+    };
+    const TextProducer flow = [flowText](const ByteSink &write) {
+        return write(flowText);
+    };
+    head(append);
+    if (modern)
+        writeModernFlow(flow, append);
+    else
+        writeCarriedFlowText(doc, flow, append);
     return text;
 }
+
+} // namespace
 
 std::string buildContextFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
                                  std::string_view flowText, std::time_t now)
 {
-    if (doc.dialplanSettings().Dialect == DialplanDialect::Modern)
-        return modernFileText(doc, file, flowText, now);
-    ContextFileWriter writer(doc, file, now);
-    AsteriskConfig(doc, writer).Export();
-    writer.writeLine(nullptr, " ", false, true, true);
+    return wholeFile(contextFileHead(doc, file, now), doc, flowText, isModern(doc));
+}
 
-    const std::string dialplan = writer.text();
-    std::string text;
-    text.reserve(dialplan.size() + flowText.size() + 256);
-    text += dialplan;
-    text += "\r\n\r\n";
-    text += DialplanText::TrailerNote;
-    text += "\r\n\r\n\r\n";
-    text += DialplanText::TrailerHeader;
-    text += "\r\n\r\n";
-    text += flowText;
-    text += "\r\n";
-    return text;
+std::string modernFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
+                           std::string_view flowText, std::time_t now)
+{
+    return wholeFile(modernHead(doc, file, now), doc, flowText, true);
 }
 
 AsteriskExporter::AsteriskExporter()
     : m_clock([] { return std::time(nullptr); })
 {}
 
-bool AsteriskExporter::buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
-                                        std::string_view flowText, std::string &fileText)
+bool AsteriskExporter::buildContextHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                                        TextProducer &head)
 {
-    fileText = buildContextFileText(doc, file, flowText, m_clock());
+    head = contextFileHead(doc, file, m_clock());
     return true;
+}
+
+bool AsteriskExporter::writeCarriedFlow(const CVocaraDoc &doc, const TextProducer &flow,
+                                        const ByteSink &write)
+{
+    return writeCarriedFlowText(doc, flow, write);
 }
 
 void AsteriskExporter::writeFailed(const CVocaraDoc &doc, const std::filesystem::path &,

@@ -15,8 +15,10 @@ class AsteriskExporter : public DialplanExporter
 public:
     AsteriskExporter();
 
-    bool buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
-                          std::string_view flowText, std::string &fileText) override;
+    bool buildContextHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                          TextProducer &head) override;
+    bool writeCarriedFlow(const CVocaraDoc &doc, const TextProducer &flow,
+                          const ByteSink &write) override;
     void writeFailed(const CVocaraDoc &doc, const std::filesystem::path &file,
                      const std::string &reason) override;
     void afterSave(const CVocaraDoc &doc, const std::filesystem::path &file,
@@ -35,7 +37,12 @@ private:
     std::function<ServerTlsFiles()> m_serverTls;
 };
 
-// The context file text for a flow, as `file` will hold it.
+// The context file for a flow, as `file` will hold it: what comes before the flow, and the
+// carried flow with the file's end.
+TextProducer contextFileHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                             std::time_t now);
+bool writeCarriedFlowText(const CVocaraDoc &doc, const TextProducer &flow, const ByteSink &write);
+// The same, whole.
 std::string buildContextFileText(const CVocaraDoc &doc, const std::filesystem::path &file,
                                  std::string_view flowText, std::time_t now);
 // The file for today's Asterisk whatever dialect the flow says (a deploy bundle's).

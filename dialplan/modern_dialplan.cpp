@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace vocara {
 
@@ -114,39 +115,94 @@ std::string ModernDialplan::argument(std::string_view text)
 
 namespace {
 
-// `base`, or base_2, base_3 ... : the first that `taken` does not hold yet, which it then
-// holds. `next` remembers where the numbers go on, so that many equal names cost no more
-// than different ones.
-std::string firstFree(const std::string &base, std::unordered_set<std::string> &taken, int &next)
+std::uint64_t mixed(std::uint64_t value)
 {
-    if (next == 0) {
-        next = 2;
-        if (taken.insert(base).second)
-            return base;
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    value ^= value >> 33;
+    return value;
+}
+
+void appendSize(std::string &to, size_t size)
+{
+    const auto value = static_cast<std::uint32_t>(size);
+    to.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+std::uint32_t sizeAt(const std::string &from, size_t at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, from.data() + at, sizeof value);
+    return value;
+}
+
+constexpr size_t LineHead = 3 * sizeof(std::uint32_t);
+
+} // namespace
+
+bool ModernDialplan::NameSet::insert(std::uint64_t context, std::string_view name)
+{
+    std::uint64_t key = mixed(std::hash<std::string_view>{}(name) ^ mixed(context + 1));
+    if (key == 0)
+        key = 1; // an empty slot holds 0
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        std::vector<std::uint64_t> old(std::max<size_t>(64, m_slots.size() * 2), 0);
+        old.swap(m_slots);
+        m_count = 0;
+        for (std::uint64_t held : old) {
+            if (held == 0)
+                continue;
+            size_t slot = held & (m_slots.size() - 1);
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = held;
+            ++m_count;
+        }
     }
-    while (!taken.insert(base + "_" + std::to_string(next)).second)
+    size_t slot = key & (m_slots.size() - 1);
+    while (m_slots[slot] != 0) {
+        if (m_slots[slot] == key)
+            return false;
+        slot = (slot + 1) & (m_slots.size() - 1);
+    }
+    m_slots[slot] = key;
+    ++m_count;
+    return true;
+}
+
+// `base`, or base_2, base_3 ... : the first that `taken` does not hold yet, which it then
+// holds.
+std::string ModernDialplan::firstFree(std::uint64_t context, const std::string &base,
+                                      NameSet &taken)
+{
+    if (taken.insert(context, base))
+        return base;
+    int &next = m_suffixes.try_emplace(std::to_string(context) + "\n" + base, 2).first->second;
+    while (!taken.insert(context, base + "_" + std::to_string(next)))
         ++next;
     return base + "_" + std::to_string(next++);
 }
 
-} // namespace
-
-size_t ModernDialplan::newContext(std::string name)
+std::uint32_t ModernDialplan::newContext(std::string name)
 {
-    const std::string unique = firstFree(name, m_contextNames, m_contextSuffixes[name]);
-    m_contexts.push_back({unique, {}, {}, {}});
-    return m_contexts.size() - 1;
+    // Context names share one set, apart from every context's labels.
+    const std::string unique = firstFree(UINT64_MAX, name, m_contextNames);
+    m_contexts.push_back({unique, {}});
+    return static_cast<std::uint32_t>(m_contexts.size() - 1);
 }
 
-size_t ModernDialplan::extensionIn(size_t context, const std::string &name)
+std::uint32_t ModernDialplan::extensionIn(size_t context, std::string_view name)
 {
     std::vector<Extension> &extensions = m_contexts[context].extensions;
+    const char key = name.empty() ? 's' : name.front();
     for (size_t i = 0; i < extensions.size(); ++i) {
-        if (extensions[i].name == name)
-            return i;
+        if (extensions[i].name == key)
+            return static_cast<std::uint32_t>(i);
     }
-    extensions.push_back({name, {}});
-    return extensions.size() - 1;
+    extensions.push_back({key, 0, 0, {}});
+    return static_cast<std::uint32_t>(extensions.size() - 1);
 }
 
 std::string ModernDialplan::uniqueLabel(size_t context, std::string_view name)
@@ -157,29 +213,46 @@ std::string ModernDialplan::uniqueLabel(size_t context, std::string_view name)
     // A label of digits would be taken for a priority.
     if (std::isdigit(static_cast<unsigned char>(base.front())))
         base = "n" + base;
-    Context &in = m_contexts[context];
-    return firstFree(base, in.labels, in.suffixes[base]);
+    return firstFree(context, base, m_labels);
+}
+
+const ModernDialplan::Target *ModernDialplan::targetOf(NodeId node) const
+{
+    if (node >= m_targets.size() || m_targets[node].context == NoTarget)
+        return nullptr;
+    return &m_targets[node];
 }
 
 void ModernDialplan::add(Place place, std::string app, const NodeData *labelled)
 {
-    Line line{{}, std::move(app), {}};
-    if (labelled && !m_targets.count(labelled->id)) {
-        line.label = uniqueLabel(place.context, labelled->name);
-        m_targets[labelled->id] = {place.context, place.extension, line.label};
+    Extension &extension = m_contexts[place.context].extensions[place.extension];
+    std::string label;
+    std::string comment;
+    if (labelled && !targetOf(labelled->id)) {
+        label = uniqueLabel(place.context, labelled->name);
         const std::string tooltip = m_values.value(*labelled, "Tooltip");
         if (!isBlank(tooltip))
-            line.comment = trimmedRight(std::string(DialplanText::TooltipComment) + tooltip);
+            comment = trimmedRight(std::string(DialplanText::TooltipComment) + tooltip);
+        m_targets[labelled->id] = {place.context, place.extension,
+                                   static_cast<std::uint32_t>(extension.lines.size() + LineHead),
+                                   static_cast<std::uint32_t>(label.size())};
     }
-    m_contexts[place.context].extensions[place.extension].lines.push_back(std::move(line));
+    appendSize(extension.lines, label.size());
+    appendSize(extension.lines, comment.size());
+    appendSize(extension.lines, app.size());
+    extension.lines += label;
+    extension.lines += comment;
+    extension.lastApp = static_cast<std::uint32_t>(extension.lines.size());
+    extension.lines += app;
+    ++extension.count;
 }
 
 bool ModernDialplan::ended(Place place) const
 {
-    const std::vector<Line> &lines = m_contexts[place.context].extensions[place.extension].lines;
-    if (lines.empty())
+    const Extension &extension = m_contexts[place.context].extensions[place.extension];
+    if (extension.count == 0)
         return false;
-    const std::string &app = lines.back().app;
+    const std::string_view app = std::string_view(extension.lines).substr(extension.lastApp);
     return app.starts_with("Hangup(") || app.starts_with("Goto(");
 }
 
@@ -194,7 +267,7 @@ std::string ModernDialplan::jumpMark(NodeId target) const
     return MarkOpen + std::to_string(target) + MarkClose;
 }
 
-std::string ModernDialplan::resolved(const std::string &app) const
+std::string ModernDialplan::resolved(std::string_view app) const
 {
     std::string text;
     size_t at = 0;
@@ -213,13 +286,17 @@ std::string ModernDialplan::resolved(const std::string &app) const
             at = open + 1;
             continue;
         }
-        const auto it = m_targets.find(id);
+        const Target *target = targetOf(id);
         // A node no path writes (its primary parent is unreachable): nothing to jump to.
-        if (it == m_targets.end())
+        if (!target)
             return "Hangup()";
-        const Context &context = m_contexts[it->second.context];
-        text += context.name + "," + context.extensions[it->second.extension].name + "," +
-                (it->second.label.empty() ? std::string("1") : it->second.label);
+        const Context &context = m_contexts[target->context];
+        const Extension &extension = context.extensions[target->extension];
+        text += context.name + "," + extension.name + ",";
+        if (target->labelSize == 0)
+            text += "1";
+        else
+            text.append(extension.lines, target->labelAt, target->labelSize);
         at = close + 1;
     }
     text.append(app, at);
@@ -230,9 +307,11 @@ std::string ModernDialplan::resolved(const std::string &app) const
 
 void ModernDialplan::walk()
 {
-    m_contextNames.insert(settingsContext());
-    m_contextNames.insert(globalsContext());
-    const size_t main = newContext(mainContext());
+    m_targets.assign(m_doc.idBound(), Target{});
+    m_written.assign(m_doc.idBound(), false);
+    m_contextNames.insert(UINT64_MAX, settingsContext());
+    m_contextNames.insert(UINT64_MAX, globalsContext());
+    const std::uint32_t main = newContext(mainContext());
     const Place top{main, extensionIn(main, "s")};
     // The call is answered before anything else: a flow whose first node takes keys hears
     // them only on an answered channel.
@@ -254,7 +333,7 @@ void ModernDialplan::walk()
         const NodeData &node = *m_doc.node(visit.node);
         const NodeId primary = node.parents.size() < 2 ? NoNode : exportParent(m_doc, node.id);
         const bool here = node.parents.size() < 2 || primary == NoNode || primary == visit.parent;
-        if (!here || m_written.count(node.id)) {
+        if (!here || m_written[node.id]) {
             // Reached again through a cross link: jump to where it is written. A fork's own
             // jump already names it.
             const NodeData *parent = m_doc.node(visit.parent);
@@ -263,7 +342,7 @@ void ModernDialplan::walk()
                 add(visit.place, "Goto(" + jumpMark(node.id) + ")");
             continue;
         }
-        m_written.insert(node.id);
+        m_written[node.id] = true;
         next.clear();
         if (isBranchKind(node.kind))
             visitBranch(node, visit, next);
@@ -284,7 +363,8 @@ void ModernDialplan::visitBranch(const NodeData &node, const Visit &visit, std::
     if (!key.empty() && parent && isMenu(parent->kind)) {
         // A key of a menu: its own extension in the menu's context.
         place.extension = extensionIn(place.context, key);
-        m_targets.emplace(node.id, Target{place.context, place.extension, {}});
+        if (!targetOf(node.id))
+            m_targets[node.id] = {place.context, place.extension, 0, 0};
         if (m_tracking)
             add(place, "UserEvent(DTMF,Key: " + key + ")");
         // The key pressed goes into the menu's variable, as in the simulator.
@@ -306,7 +386,8 @@ void ModernDialplan::visitMenu(const NodeData &node, const Visit &visit, std::ve
 {
     const DialplanSettings &settings = m_doc.dialplanSettings();
     add(visit.place, "Goto(" + jumpMark(node.id) + ")");
-    const size_t context = newContext(m_prefix + "-" + safeName(node.name));
+    const std::uint32_t context = newContext(m_prefix + "-" + safeName(node.name));
+    m_contexts[context].extensions.reserve(1 + node.children.size()); // "s" and a key a branch
     const Place place{context, extensionIn(context, "s")};
     const std::string timeout = m_values.converted(node, "timeOut");
     const std::string wave = removeAll(
@@ -407,28 +488,69 @@ void ModernDialplan::writeFork(const NodeData &node, Place place, const std::str
         add(place, "Hangup()");
 }
 
-std::string ModernDialplan::text()
+void ModernDialplan::build()
 {
-    walk();
-    std::string text = settingsAndGlobals();
+    if (m_contexts.empty())
+        walk();
+}
+
+bool ModernDialplan::write(const ByteSink &write) const
+{
+    if (!write(settingsAndGlobals()))
+        return false;
+    std::string text;
     for (const Context &context : m_contexts) {
-        const std::string name = context.name;
-        text += std::string(37, ';') + name.substr(name.find('-') + 1) + " Context" +
-                std::string(32, ';') + "\r\n";
+        const std::string &name = context.name;
+        text = std::string(37, ';') + name.substr(name.find('-') + 1) + " Context" +
+               std::string(32, ';') + "\r\n";
         text += "[" + name + "]\r\n";
+        if (!write(text))
+            return false;
         for (const Extension &extension : context.extensions) {
-            for (size_t i = 0; i < extension.lines.size(); ++i) {
-                const Line &line = extension.lines[i];
-                if (!line.comment.empty())
-                    text += line.comment + "\r\n";
-                text += "exten => " + extension.name + "," + (i == 0 ? "1" : "n");
-                if (!line.label.empty())
-                    text += "(" + line.label + ")";
-                text += "," + escapeSemicolons(resolved(line.app)) + "\r\n";
+            size_t at = 0;
+            for (size_t i = 0; i < extension.count; ++i) {
+                const std::string_view lines = extension.lines;
+                const size_t labelSize = sizeAt(extension.lines, at);
+                const size_t commentSize = sizeAt(extension.lines, at + 4);
+                const size_t appSize = sizeAt(extension.lines, at + 8);
+                const std::string_view label = lines.substr(at + LineHead, labelSize);
+                const std::string_view comment =
+                    lines.substr(at + LineHead + labelSize, commentSize);
+                const std::string_view app =
+                    lines.substr(at + LineHead + labelSize + commentSize, appSize);
+                at += LineHead + labelSize + commentSize + appSize;
+                text.clear();
+                if (!comment.empty()) {
+                    text += comment;
+                    text += CRLF;
+                }
+                text += "exten => ";
+                text += extension.name;
+                text += i == 0 ? ",1" : ",n";
+                if (!label.empty()) {
+                    text += "(";
+                    text += label;
+                    text += ")";
+                }
+                text += "," + escapeSemicolons(resolved(app)) + "\r\n";
+                if (!write(text))
+                    return false;
             }
         }
-        text += CRLF;
+        if (!write(CRLF))
+            return false;
     }
+    return true;
+}
+
+std::string ModernDialplan::text()
+{
+    build();
+    std::string text;
+    write([&text](std::string_view bytes) {
+        text += bytes;
+        return true;
+    });
     return text;
 }
 

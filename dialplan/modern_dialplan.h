@@ -2,11 +2,12 @@
 
 #include "dialplan/line_values.h"
 #include "document/node_data.h"
+#include "platform/atomic_file.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vocara {
@@ -28,7 +29,12 @@ public:
     // several flows load into one Asterisk; without a name they are "context-...".
     explicit ModernDialplan(const CVocaraDoc &doc, std::string_view flowName = {});
 
-    // The settings, globals and flow contexts, with CR LF line ends.
+    // Works out every context and line of the flow; once only.
+    void build();
+    // The settings, globals and flow contexts, with CR LF line ends, once built: handed to
+    // `write` a line at a time.
+    bool write(const ByteSink &write) const;
+    // The same, built and whole.
     std::string text();
 
     // A label or context name Asterisk takes as it is: letters, digits, "_" and "-".
@@ -38,34 +44,47 @@ public:
     static std::string argument(std::string_view text);
 
 private:
-    struct Line
-    {
-        std::string label;
-        std::string app; // may hold jump marks, resolved when written
-        std::string comment;
-    };
+    // An extension's lines, one after the other in one string (a million-node flow has
+    // millions of lines): for each, the lengths of its label, comment and application, then
+    // their text. The application may hold jump marks, resolved when written.
     struct Extension
     {
-        std::string name;
-        std::vector<Line> lines;
+        char name = 's'; // "s", or the key of a menu's branch: one character
+        std::uint32_t count = 0;
+        std::uint32_t lastApp = 0; // where the last line's application begins, to the end
+        std::string lines;
     };
     struct Context
     {
         std::string name;
         std::vector<Extension> extensions;
-        std::unordered_set<std::string> labels;
-        std::unordered_map<std::string, int> suffixes; // the next number to try for a name
     };
     struct Place
     {
-        size_t context = 0;
-        size_t extension = 0;
+        std::uint32_t context = 0;
+        std::uint32_t extension = 0;
     };
+    // Where a node's first line is; a key branch without a line of its own jumps to priority 1.
     struct Target
     {
-        size_t context = 0;
-        size_t extension = 0;
-        std::string label;
+        std::uint32_t context = NoTarget;
+        std::uint32_t extension = 0;
+        std::uint32_t labelAt = 0; // in the extension's lines
+        std::uint32_t labelSize = 0;
+    };
+    static constexpr std::uint32_t NoTarget = UINT32_MAX;
+
+    // The names a set already holds, by their 64-bit hashes: a million labels cost 16 bytes
+    // each. Two names with one hash (about one flow in ten million at a million nodes) make
+    // the second one take a number it did not need; the dialplan stays sound.
+    class NameSet
+    {
+    public:
+        bool insert(std::uint64_t context, std::string_view name);
+
+    private:
+        std::vector<std::uint64_t> m_slots;
+        size_t m_count = 0;
     };
 
     struct Visit
@@ -92,12 +111,13 @@ private:
     void add(Place place, std::string app, const NodeData *labelled = nullptr);
     void endPath(Place place);
     bool ended(Place place) const;
-    size_t newContext(std::string name);
-    size_t extensionIn(size_t context, const std::string &name);
+    std::uint32_t newContext(std::string name);
+    std::uint32_t extensionIn(size_t context, std::string_view name);
     std::string uniqueLabel(size_t context, std::string_view name);
+    std::string firstFree(std::uint64_t context, const std::string &base, NameSet &taken);
+    const Target *targetOf(NodeId node) const;
     std::string jumpMark(NodeId target) const;
-    std::string resolved(const std::string &app) const;
-    std::string render() const;
+    std::string resolved(std::string_view app) const;
 
     std::string condition(const NodeData &node) const;
     std::string tracking(const NodeData &node) const;
@@ -107,10 +127,13 @@ private:
     LineValues m_values;
     bool m_tracking = false;
     std::vector<Context> m_contexts;
-    std::unordered_map<NodeId, Target> m_targets;
-    std::unordered_set<NodeId> m_written;
-    std::unordered_set<std::string> m_contextNames;
-    std::unordered_map<std::string, int> m_contextSuffixes;
+    std::vector<Target> m_targets; // by node
+    std::vector<bool> m_written;   // by node
+    NameSet m_labels;              // by context
+    NameSet m_contextNames;
+    // Where the numbers go on for a name taken more than once, so that many equal names cost
+    // no more than different ones: context and name, then the next number to try.
+    std::unordered_map<std::string, int> m_suffixes;
 };
 
 } // namespace vocara

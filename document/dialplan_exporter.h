@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,23 +10,52 @@ namespace vocara {
 
 class CVocaraDoc;
 
+// Hands over a text in pieces through `write`; false when a write failed.
+using TextProducer = std::function<bool(const ByteSink &write)>;
+
 // What an asterisk-mode save needs from the dialplan export, which lives in a library above
 // the document. The application plugs one in.
+//
+// A context file is the dialplan, then the trailer that carries the flow. The dialplan is built
+// first (it may fail); the flow then streams into the file behind it, so that neither the flow's
+// text nor the whole file is ever held.
 class DialplanExporter
 {
 public:
     virtual ~DialplanExporter() = default;
 
-    // The whole context file that will be written to `file`, ending with the trailer that
-    // carries `flowText`. False when it cannot be built; the exporter has told the user why.
-    virtual bool buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
-                                  std::string_view flowText, std::string &fileText) = 0;
+    // Builds what the file to be written to `file` holds before the flow (the dialplan and the
+    // opening of the trailer) and sets `head` to write it. False when it cannot be built; the
+    // exporter has told the user why.
+    virtual bool buildContextHead(const CVocaraDoc &doc, const std::filesystem::path &file,
+                                  TextProducer &head) = 0;
+    // Writes the flow as the trailer carries it (its text handed over in pieces by `flow`) and
+    // the end of the file.
+    virtual bool writeCarriedFlow(const CVocaraDoc &doc, const TextProducer &flow,
+                                  const ByteSink &write) = 0;
     // The file could not be written; tell the user.
     virtual void writeFailed(const CVocaraDoc &doc, const std::filesystem::path &file,
                              const std::string &reason) = 0;
     // After the file is safely on disk: whatever else a save does with it (the server copy).
     virtual void afterSave(const CVocaraDoc &doc, const std::filesystem::path &file,
                            bool isAutosave) = 0;
+
+    // The whole context file for a flow text held at once.
+    bool buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
+                          std::string_view flowText, std::string &fileText)
+    {
+        TextProducer head;
+        if (!buildContextHead(doc, file, head))
+            return false;
+        fileText.clear();
+        const ByteSink append = [&fileText](std::string_view bytes) {
+            fileText += bytes;
+            return true;
+        };
+        return head(append) &&
+               writeCarriedFlow(
+                   doc, [flowText](const ByteSink &write) { return write(flowText); }, append);
+    }
 };
 
 } // namespace vocara

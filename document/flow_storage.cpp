@@ -261,28 +261,21 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
         return false;
     if (!m_doc.validateFlow(true))
         return false;
-    // The dialplan is written from the model: it takes the settled parents first. A flow file
+    // The dialplan is written from the model: it takes the settled parents first. The flow
     // goes straight into the file as it is written, never held whole.
-    const bool streamed = mode == DocumentMode::Flow;
     CVocaraDoc::PreparedFlow prepared;
-    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(!streamed); });
+    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] { prepared = m_doc.prepareFlow(false); });
     m_doc.keepSaved(prepared);
-    const std::string &text = prepared.text;
+    const auto writeFlow = [this](const ByteSink &write) {
+        return FlowWriter(m_doc).write(*m_doc.m_image, write);
+    };
 
     std::string target = path;
-    std::string fileText;
     std::string error;
     bool written = false;
     if (mode == DocumentMode::Flow) {
-        m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
-            written = streamed ? writeFileAtomically(
-                                     target,
-                                     [&](const ByteSink &write) {
-                                         return FlowWriter(m_doc).write(*m_doc.m_image, write);
-                                     },
-                                     &error)
-                               : writeFileAtomically(target, text, &error);
-        });
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving,
+                       [&] { written = writeFileAtomically(target, writeFlow, &error); });
         if (!written) {
             m_dialogs.error(Msg::fillIn(Msg::CantSaveFile, {target, error}));
             return false;
@@ -295,8 +288,17 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
         }
         bool built = false;
         m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
-            built = m_exporter->buildContextFile(m_doc, target, text, fileText);
-            written = built && writeFileAtomically(target, fileText, &error);
+            TextProducer head;
+            built = m_exporter->buildContextHead(m_doc, target, head);
+            written = built && writeFileAtomically(
+                                   target,
+                                   [&](const ByteSink &write) {
+                                       if (!head(write))
+                                           return false;
+                                       head = nullptr; // what it held is no longer needed
+                                       return m_exporter->writeCarriedFlow(m_doc, writeFlow, write);
+                                   },
+                                   &error);
         });
         if (!built)
             return false;

@@ -406,3 +406,39 @@ TEST_F(ModernExport, AMenuKeepsTheKeyPressedInItsVariable)
                                        "exten => *,1,Set(choice=*)", "exten => t,1,Hangup()"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
+
+// A save streams the flow into the file in pieces of whatever size the writer makes: a CR at
+// the end of one piece and its LF at the start of the next, or blanks before a line end, come
+// out as they would from the whole text, in both dialects.
+TEST_F(ModernExport, AFlowHandedOverInPiecesGivesTheFileWrittenWhole)
+{
+    place(doc.startNode(), Kind::PlayWave, {1, 0}, "Hello",
+          {{"file", "a  "}, {"Tooltip", "one  \r\ntwo\rthree  \n  "}});
+    const std::filesystem::path file = temp / "menu.conf";
+    const std::string flow = doc.flowText() + "  \r";
+    for (DialplanDialect dialect : {DialplanDialect::Modern, DialplanDialect::Classic}) {
+        DialplanSettings settings = doc.dialplanSettings();
+        settings.Dialect = dialect;
+        doc.setDialplanSettings(settings);
+        const std::string whole = buildContextFileText(doc, file, flow, 1700000000);
+        std::string pieces;
+        const ByteSink append = [&pieces](std::string_view bytes) {
+            pieces += bytes;
+            return true;
+        };
+        ASSERT_TRUE(contextFileHead(doc, file, 1700000000)(append));
+        const TextProducer byteByByte = [&flow](const ByteSink &write) {
+            for (char c : flow) {
+                if (!write(std::string_view(&c, 1)))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(writeCarriedFlowText(doc, byteByByte, append));
+        EXPECT_EQ(pieces, whole);
+        if (dialect == DialplanDialect::Modern) {
+            // Only the flow's own last CR, which no LF followed, is left.
+            EXPECT_EQ(whole.find("\r\n"), whole.size() - 2);
+        }
+    }
+}

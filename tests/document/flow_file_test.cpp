@@ -65,11 +65,18 @@ protected:
 // Stands in for the dialplan export: a one-line dialplan, then the flow.
 struct TrailerExporter : DialplanExporter
 {
-    bool buildContextFile(const CVocaraDoc &, const std::filesystem::path &,
-                          std::string_view flowText, std::string &fileText) override
+    bool buildContextHead(const CVocaraDoc &, const std::filesystem::path &,
+                          TextProducer &head) override
     {
-        fileText = "; dialplan\r\n" + std::string(TrailerMarker) + std::string(flowText);
+        head = [](const ByteSink &write) {
+            return write("; dialplan\r\n" + std::string(TrailerMarker));
+        };
         return true;
+    }
+    bool writeCarriedFlow(const CVocaraDoc &, const TextProducer &flow,
+                          const ByteSink &write) override
+    {
+        return flow(write);
     }
     void writeFailed(const CVocaraDoc &, const std::filesystem::path &,
                      const std::string &) override
