@@ -147,7 +147,7 @@ bool ModernDialplan::NameSet::insert(std::uint64_t context, std::string_view nam
     std::uint64_t key = mixed(std::hash<std::string_view>{}(name) ^ mixed(context + 1));
     if (key == 0)
         key = 1; // an empty slot holds 0
-    if ((m_count + 1) * 2 > m_slots.size()) {
+    if ((m_count + 1) * 4 > m_slots.size() * 3) {
         std::vector<std::uint64_t> old(std::max<size_t>(64, m_slots.size() * 2), 0);
         old.swap(m_slots);
         m_count = 0;
@@ -322,14 +322,34 @@ void ModernDialplan::walk()
         return;
     }
     // Depth first, without recursion: flows nest deeply. A whole path is written before the
-    // next one, so every path's lines stay together in their extension.
-    std::vector<Visit> stack;
-    for (auto it = start->children.rbegin(); it != start->children.rend(); ++it)
-        stack.push_back({*it, start->id, top});
+    // next one, so every path's lines stay together in their extension. The stack holds one
+    // frame a level, with the next of its node's children to visit.
+    struct Frame
+    {
+        NodeId node;
+        Place place;
+        std::uint32_t next = 0;
+    };
+    std::vector<Frame> stack{{start->id, top, 0}};
     std::vector<Visit> next;
     while (!stack.empty()) {
-        const Visit visit = stack.back();
-        stack.pop_back();
+        Frame &frame = stack.back();
+        const NodeData &above = *m_doc.node(frame.node);
+        // A menu's keys go in the order the dialplan lists them.
+        const NodeId child =
+            isMenu(above.kind)
+                ? (frame.next < above.children.size() ? exportOrder(m_doc, above)[frame.next]
+                                                      : NoNode)
+                : (frame.next < above.children.size() ? above.children[frame.next] : NoNode);
+        if (child == NoNode) {
+            // Lines come to an extension while the paths below the node that opened it are
+            // written: below this node they are all written, and its place holds what it takes.
+            m_contexts[frame.place.context].extensions[frame.place.extension].lines.shrink_to_fit();
+            stack.pop_back();
+            continue;
+        }
+        ++frame.next;
+        const Visit visit{child, frame.node, frame.place};
         const NodeData &node = *m_doc.node(visit.node);
         const NodeId primary = node.parents.size() < 2 ? NoNode : exportParent(m_doc, node.id);
         const bool here = node.parents.size() < 2 || primary == NoNode || primary == visit.parent;
@@ -337,8 +357,8 @@ void ModernDialplan::walk()
             // Reached again through a cross link: jump to where it is written. A fork's own
             // jump already names it.
             const NodeData *parent = m_doc.node(visit.parent);
-            const NodeData *above = parent ? m_doc.node(exportParent(m_doc, parent->id)) : nullptr;
-            if (!(above && isFork(above->kind) && isBranchKind(parent->kind)))
+            const NodeData *grand = parent ? m_doc.node(exportParent(m_doc, parent->id)) : nullptr;
+            if (!(grand && isFork(grand->kind) && isBranchKind(parent->kind)))
                 add(visit.place, "Goto(" + jumpMark(node.id) + ")");
             continue;
         }
@@ -350,8 +370,9 @@ void ModernDialplan::walk()
             visitMenu(node, visit, next);
         else
             visitAction(node, visit, next);
-        for (auto it = next.rbegin(); it != next.rend(); ++it)
-            stack.push_back(*it);
+        // Every child goes on from the same place.
+        if (!next.empty())
+            stack.push_back({node.id, next.front().place, 0});
     }
 }
 
