@@ -393,6 +393,10 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
     if (!data || id == m_startNode)
         return false;
 
+    // The node goes with all its links. Its own lists go with it: only the other ends change,
+    // so a menu that a hundred thousand nodes link back to loses them in as many steps.
+    const std::vector<NodeId> parents = std::move(data->parents);
+    const std::vector<NodeId> children = std::move(data->children);
     if (mode != RemoveMode::Forget) {
         RemovedNode removed;
         removed.id = id;
@@ -402,19 +406,26 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
         removed.imageClass = data->imageClass;
         removed.propertyCount = data->propertyCount;
         removed.savedChildCount = data->savedChildCount;
-        removed.values = data->values;
-        removed.children = data->children;
-        removed.parents = data->parents;
+        removed.values = std::move(data->values);
+        removed.children = children;
+        removed.parents = parents;
         removed.inGroup = mode == RemoveMode::KeepForUndoInGroup;
         m_undoList.push_back(std::move(removed));
     }
-
-    const std::vector<NodeId> parents = data->parents;
-    const std::vector<NodeId> children = data->children;
-    for (NodeId parent : parents)
-        unlink(parent, id);
-    for (NodeId child : children)
-        unlink(id, child);
+    for (NodeId parent : parents) {
+        NodeData *from = mutableNode(parent);
+        const auto childIt = from ? std::find(from->children.begin(), from->children.end(), id)
+                                  : std::vector<NodeId>::iterator();
+        if (!from || childIt == from->children.end())
+            continue;
+        from->children.erase(childIt);
+        notify([&](DocumentObserver &o) { o.linkRemoved(parent, id); });
+    }
+    for (NodeId child : children) {
+        NodeData *to = mutableNode(child);
+        if (to && dropParent(*to, id))
+            notify([&](DocumentObserver &o) { o.linkRemoved(id, child); });
+    }
 
     data = mutableNode(id);
     const Cell cell = data->cell;
@@ -468,6 +479,22 @@ bool CVocaraDoc::linkUnchecked(NodeId source, NodeId target)
     return true;
 }
 
+bool CVocaraDoc::dropParent(NodeData &to, NodeId parent)
+{
+    // A parent is listed once; the one linked last is the likeliest to go first.
+    const auto found = std::find(to.parents.rbegin(), to.parents.rend(), parent);
+    if (found == to.parents.rend())
+        return false;
+    const int removedIndex = static_cast<int>(to.parents.rend() - found) - 1;
+    to.parents.erase(std::next(found).base());
+    // Keep the primary parent pointing at the same parent, or at none.
+    if (to.primaryParent == removedIndex)
+        to.primaryParent = -1;
+    else if (to.primaryParent > removedIndex)
+        --to.primaryParent;
+    return true;
+}
+
 bool CVocaraDoc::unlink(NodeId parent, NodeId child)
 {
     NodeData *from = mutableNode(parent);
@@ -475,17 +502,9 @@ bool CVocaraDoc::unlink(NodeId parent, NodeId child)
     if (!from || !to)
         return false;
     auto childIt = std::find(from->children.begin(), from->children.end(), child);
-    auto parentIt = std::find(to->parents.begin(), to->parents.end(), parent);
-    if (childIt == from->children.end() || parentIt == to->parents.end())
+    if (childIt == from->children.end() || !dropParent(*to, parent))
         return false;
     from->children.erase(childIt);
-    const int removedIndex = static_cast<int>(parentIt - to->parents.begin());
-    to->parents.erase(parentIt);
-    // Keep the primary parent pointing at the same parent, or at none.
-    if (to->primaryParent == removedIndex)
-        to->primaryParent = -1;
-    else if (to->primaryParent > removedIndex)
-        --to->primaryParent;
     markModified();
     notify([&](DocumentObserver &o) { o.linkRemoved(parent, child); });
     return true;

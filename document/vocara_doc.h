@@ -303,6 +303,8 @@ private:
     // and taken out again.
     void enterGrid(NodeData &node, Cell cell, std::uint64_t sequence);
     void leaveGrid(const NodeData &node);
+    // Takes `parent` out of the node's parents, keeping its primary parent; false when absent.
+    static bool dropParent(NodeData &to, NodeId parent);
     void sortGridOrder() const;
     // Counts one more use of a name; where the count is kept.
     const int *useName(const std::string &name);
