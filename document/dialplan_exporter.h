@@ -10,9 +10,6 @@ namespace vocara {
 
 class CVocaraDoc;
 
-// Hands over a text in pieces through `write`; false when a write failed.
-using TextProducer = std::function<bool(const ByteSink &write)>;
-
 // What an asterisk-mode save needs from the dialplan export, which lives in a library above
 // the document. The application plugs one in.
 //

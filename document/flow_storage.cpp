@@ -287,19 +287,8 @@ bool FlowStorage::save(const std::string &path, bool isAutosave)
             return false;
         }
         bool built = false;
-        m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
-            TextProducer head;
-            built = m_exporter->buildContextHead(m_doc, target, head);
-            written = built && writeFileAtomically(
-                                   target,
-                                   [&](const ByteSink &write) {
-                                       if (!head(write))
-                                           return false;
-                                       head = nullptr; // what it held is no longer needed
-                                       return m_exporter->writeCarriedFlow(m_doc, writeFlow, write);
-                                   },
-                                   &error);
-        });
+        m_doc.runAside(CVocaraDoc::AsideWork::Saving,
+                       [&] { written = writeContextFile(target, writeFlow, built, &error); });
         if (!built)
             return false;
         if (!written) {
@@ -378,16 +367,33 @@ bool FlowStorage::saveExitCopy()
     if (mode == DocumentMode::None)
         return false;
     m_doc.validateFlow(false);
-    const std::string text = m_doc.preparedFlowText();
+    const TextProducer flow = [this](const ByteSink &write) {
+        return m_doc.writePreparedFlow(write);
+    };
     const std::filesystem::path target =
         std::filesystem::path(m_defaultSaveFolder) / std::string(mode == DocumentMode::Flow
                                                                      ? FlowFiles::FlowAutosave
                                                                      : FlowFiles::ContextAutosave);
     if (mode == DocumentMode::Flow)
-        return writeFileAtomically(target, text);
-    std::string fileText;
-    return m_exporter && m_exporter->buildContextFile(m_doc, target.string(), text, fileText) &&
-           writeFileAtomically(target, fileText);
+        return writeFileAtomically(target, flow);
+    bool built = false;
+    return writeContextFile(target.string(), flow, built, nullptr);
+}
+
+bool FlowStorage::writeContextFile(const std::string &target, const TextProducer &flow, bool &built,
+                                   std::string *error)
+{
+    TextProducer head;
+    built = m_exporter && m_exporter->buildContextHead(m_doc, target, head);
+    return built && writeFileAtomically(
+                        target,
+                        [&](const ByteSink &write) {
+                            if (!head(write))
+                                return false;
+                            head = nullptr; // what it held is no longer needed
+                            return m_exporter->writeCarriedFlow(m_doc, flow, write);
+                        },
+                        error);
 }
 
 // What a user does with the document's file is the storage's work.
@@ -456,6 +462,12 @@ CVocaraDoc::PreparedFlow CVocaraDoc::prepareFlow(bool withText) const
     if (withText)
         flow.text = writer.text(*flow.skeleton);
     return flow;
+}
+
+bool CVocaraDoc::writePreparedFlow(const ByteSink &write) const
+{
+    const PreparedFlow flow = prepareFlow(false);
+    return FlowWriter(*this, flow.primaryParents).write(*flow.skeleton, write);
 }
 
 void CVocaraDoc::runAside(AsideWork what, const std::function<void()> &job) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/document_observer.h"
+#include "platform/atomic_file.h"
 
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,10 @@ private:
     // into the user folder.
     bool flowSource(const std::string &path, std::filesystem::path &source);
     void removeAutosave(std::string_view name) const;
+    // Writes the dialplan file at `target`: the exporter's dialplan, then `flow` behind it.
+    // `built` says whether the exporter could build its part.
+    bool writeContextFile(const std::string &target, const TextProducer &flow, bool &built,
+                          std::string *error);
 
     CVocaraDoc &m_doc;
     UserDialogs &m_dialogs;

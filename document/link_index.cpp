@@ -25,12 +25,16 @@ void IntervalSet::build()
     std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
         return a.lo != b.lo ? a.lo < b.lo : a.id < b.id;
     });
+    m_entries.shrink_to_fit();
+    const size_t blocks = (m_entries.size() + Block - 1) / Block;
     m_leaves = 1;
-    while (m_leaves < m_entries.size())
+    while (m_leaves < blocks)
         m_leaves *= 2;
     m_highest.assign(2 * m_leaves, std::numeric_limits<int>::min());
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        m_highest[m_leaves + i] = m_entries[i].hi;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        int &highest = m_highest[m_leaves + i / Block];
+        highest = std::max(highest, m_entries[i].hi);
+    }
     for (size_t node = m_leaves - 1; node >= 1; --node)
         m_highest[node] = std::max(m_highest[2 * node], m_highest[2 * node + 1]);
 }
@@ -54,10 +58,14 @@ void IntervalSet::overlapping(int lo, int hi, std::vector<std::uint32_t> &ids) c
     while (!pending.empty()) {
         const Span span = pending.back();
         pending.pop_back();
-        if (span.first >= count || m_highest[span.node] < lo)
+        if (span.first * Block >= count || m_highest[span.node] < lo)
             continue;
         if (span.width == 1) {
-            ids.push_back(m_entries[span.first].id);
+            for (size_t i = span.first * Block; i < std::min(count, (span.first + 1) * Block);
+                 ++i) {
+                if (m_entries[i].hi >= lo)
+                    ids.push_back(m_entries[i].id);
+            }
             continue;
         }
         const size_t half = span.width / 2;
@@ -149,7 +157,12 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     m_dirty.clear();
     m_remerged.clear();
     m_stale = false;
-    for (NodeId id : doc.nodesInGridOrder()) {
+    const std::vector<NodeId> &order = doc.nodesInGridOrder();
+    size_t links = 0;
+    for (NodeId id : order)
+        links += doc.node(id)->children.size();
+    m_links.reserve(links);
+    for (NodeId id : order) {
         const NodeData *parent = doc.node(id);
         for (NodeId childId : parent->children) {
             if (const NodeData *child = doc.node(childId))
@@ -176,7 +189,7 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     // for one link into each child (the ends of all the links into a child are the same
     // picture; a top menu that every time-out returns to would otherwise cost them all).
     m_endsByColumn.clear();
-    std::unordered_set<NodeId> children;
+    std::vector<bool> children(doc.idBound(), false);
     auto fileEnd = [&](Cell cell, std::uint32_t i) {
         const Rect near{cell.column * CellSize - CellSize, cell.row * CellSize - CellSize,
                         (cell.column + 2) * CellSize, (cell.row + 2) * CellSize};
@@ -185,7 +198,8 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     };
     for (std::uint32_t i = 0; i < m_links.size(); ++i) {
         fileEnd(m_links[i].from, i);
-        if (children.insert(m_links[i].child).second) {
+        if (!children[m_links[i].child]) {
+            children[m_links[i].child] = true;
             fileEnd(m_links[i].to, i);
             m_flags[i] |= DrawsChildEnd;
         }

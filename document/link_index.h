@@ -34,6 +34,9 @@ private:
         int hi;
         std::uint32_t id;
     };
+    // The tree looks at blocks of entries: a sixteenth of the memory of one leaf an entry, and
+    // a query scans at most a block it need not.
+    static constexpr size_t Block = 8;
     std::vector<Entry> m_entries; // by lo
     std::vector<int> m_highest;   // a tree of the largest hi below each node
     size_t m_leaves = 0;

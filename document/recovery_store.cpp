@@ -115,6 +115,12 @@ bool RecoveryStore::claim(std::string *error)
 bool RecoveryStore::write(std::string_view flowText, const RecoverySnapshot &about,
                           std::string *error)
 {
+    return write([flowText](const ByteSink &put) { return put(flowText); }, about, error);
+}
+
+bool RecoveryStore::write(const TextProducer &flowText, const RecoverySnapshot &about,
+                          std::string *error)
+{
     if (m_lock < 0) {
         if (error)
             *error = "no recovery folder";
@@ -312,10 +318,11 @@ void SnapshotWriter::setWritten(std::function<void(bool, const std::string &)> w
 
 void SnapshotWriter::write(std::string flowText, RecoverySnapshot about)
 {
-    write([text = std::move(flowText)]() mutable { return std::move(text); }, std::move(about));
+    write([text = std::move(flowText)](const ByteSink &put) { return put(text); },
+          std::move(about));
 }
 
-void SnapshotWriter::write(std::function<std::string()> flowText, RecoverySnapshot about)
+void SnapshotWriter::write(TextProducer flowText, RecoverySnapshot about)
 {
     Job replaced;
     {
@@ -325,7 +332,7 @@ void SnapshotWriter::write(std::function<std::string()> flowText, RecoverySnapsh
             replaced = std::move(m_jobs.back());
             m_jobs.pop_back();
         }
-        m_jobs.push_back({false, {}, std::move(flowText), std::move(about)});
+        m_jobs.push_back({false, std::move(flowText), std::move(about)});
     }
     m_wake.notify_one();
 }
@@ -334,7 +341,7 @@ void SnapshotWriter::discard()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back({true, {}, {}, {}});
+        m_jobs.push_back({true, {}, {}});
     }
     m_wake.notify_one();
 }
@@ -360,12 +367,9 @@ void SnapshotWriter::run()
         if (job.discard) {
             m_store.discardOwn();
         } else {
-            if (job.prepare) {
-                job.text = job.prepare();
-                job.prepare = nullptr; // what it read goes here, not on the caller's thread
-            }
             std::string error;
             const bool ok = m_store.write(job.text, job.about, &error);
+            job.text = nullptr; // what it read goes here, not on the caller's thread
             if (written)
                 written(ok, error);
         }

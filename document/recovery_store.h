@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/document_observer.h"
+#include "platform/atomic_file.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,8 @@ public:
     const std::filesystem::path &folder() const { return m_folder; }
 
     // Writes this instance's snapshot: the flow text first, then the sidecar, each atomically.
+    bool write(const TextProducer &flowText, const RecoverySnapshot &about,
+               std::string *error = nullptr);
     bool write(std::string_view flowText, const RecoverySnapshot &about,
                std::string *error = nullptr);
     // Removes this instance's snapshot (a clean save, a new or opened flow, changes dropped).
@@ -122,8 +125,8 @@ public:
     // Called on the writer's thread after each write, with its outcome.
     void setWritten(std::function<void(bool ok, const std::string &error)> written);
     void write(std::string flowText, RecoverySnapshot about);
-    // The same with the text worked out on the writer's thread.
-    void write(std::function<std::string()> flowText, RecoverySnapshot about);
+    // The same with the text worked out on the writer's thread, as it goes into the file.
+    void write(TextProducer flowText, RecoverySnapshot about);
     void discard();
     // Blocks until everything asked so far is done.
     void flush();
@@ -132,8 +135,7 @@ private:
     struct Job
     {
         bool discard = false;
-        std::string text;
-        std::function<std::string()> prepare;
+        TextProducer text;
         RecoverySnapshot about;
     };
     void run();

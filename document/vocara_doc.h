@@ -7,7 +7,9 @@
 #include "document/node_store.h"
 #include "document/variable_list.h"
 #include "document/xml_reader.h"
+#include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -137,6 +139,8 @@ public:
     PreparedFlow prepareFlow(bool withText = true) const;
     // The text alone (a recovery snapshot's content, written while the user edits).
     std::string preparedFlowText() const { return prepareFlow().text; }
+    // The same text handed to `write` in pieces as it is made, never held whole.
+    bool writePreparedFlow(const ByteSink &write) const;
     // The prepared flow was written: the document keeps its parents and skeleton (the text
     // stays with `flow`).
     void keepSaved(PreparedFlow &flow);
@@ -313,7 +317,18 @@ private:
     template<typename F>
     void notify(F &&f)
     {
-        // Copied so that an observer may unregister itself while being told.
+        // Copied so that an observer may unregister itself while being told; a document has a
+        // few, and is told of each node and link of a large flow: no allocation for them.
+        if (m_observers.empty())
+            return;
+        if (m_observers.size() <= 8) {
+            std::array<DocumentObserver *, 8> observers{};
+            std::copy(m_observers.begin(), m_observers.end(), observers.begin());
+            const size_t count = m_observers.size();
+            for (size_t i = 0; i < count; ++i)
+                f(*observers[i]);
+            return;
+        }
         const std::vector<DocumentObserver *> observers = m_observers;
         for (DocumentObserver *observer : observers)
             f(*observer);

@@ -21,6 +21,8 @@ bool writeFileAtomically(const std::filesystem::path &target, std::string_view b
 // as it likes and answers false to give up (a write that failed answers false to it): a large
 // file is never held whole.
 using ByteSink = std::function<bool(std::string_view bytes)>;
+// Hands a text over in pieces through `write`; false when a write failed or it gave up.
+using TextProducer = std::function<bool(const ByteSink &write)>;
 bool writeFileAtomically(const std::filesystem::path &target,
                          const std::function<bool(const ByteSink &write)> &produce,
                          std::string *error = nullptr);

@@ -108,7 +108,8 @@ void RecoveryKeeper::writeSnapshot()
     // The text is worked out on the writer's thread from a copy made in no time: editing goes
     // on meanwhile, however large the flow.
     std::shared_ptr<const CVocaraDoc> frozen = doc.frozenCopy();
-    m_writer->write([frozen] { return frozen->preparedFlowText(); }, std::move(about));
+    m_writer->write([frozen](const ByteSink &write) { return frozen->writePreparedFlow(write); },
+                    std::move(about));
     m_schedule.written(SnapshotSchedule::Clock::now());
 }
 
