@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -61,13 +62,15 @@ int main(int argc, char **argv)
         longest = 0;
         beat.start();
         qint64 took = -1;
+        // A loop of its own: quitting the application's would close the window.
+        QEventLoop loop;
         QTimer::singleShot(0, [&] {
             step();
             took = clock.elapsed();
             longest = std::max(longest, took - lastBeat);
-            QCoreApplication::quit();
+            loop.quit();
         });
-        QCoreApplication::exec();
+        loop.exec();
         beat.stop();
         return std::pair<double, qint64>(double(took) / 1000.0, longest);
     };

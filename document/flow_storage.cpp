@@ -374,10 +374,14 @@ bool FlowStorage::saveExitCopy()
         std::filesystem::path(m_defaultSaveFolder) / std::string(mode == DocumentMode::Flow
                                                                      ? FlowFiles::FlowAutosave
                                                                      : FlowFiles::ContextAutosave);
-    if (mode == DocumentMode::Flow)
-        return writeFileAtomically(target, flow);
-    bool built = false;
-    return writeContextFile(target.string(), flow, built, nullptr);
+    bool written = false;
+    m_doc.runAside(CVocaraDoc::AsideWork::Saving, [&] {
+        bool built = false;
+        written = mode == DocumentMode::Flow
+                      ? writeFileAtomically(target, flow)
+                      : writeContextFile(target.string(), flow, built, nullptr);
+    });
+    return written;
 }
 
 bool FlowStorage::writeContextFile(const std::string &target, const TextProducer &flow, bool &built,

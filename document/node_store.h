@@ -34,9 +34,13 @@ public:
     // `node.id` must be a free slot's.
     void insert(NodeData node)
     {
+        // Chunks below are made when a node needs one: a flow begun anew goes on with the ids
+        // after those of the flow before, and holds none of its slots.
         const size_t chunk = node.id / ChunkNodes;
-        while (m_chunks.size() <= chunk)
-            m_chunks.push_back(std::make_shared<NodeData[]>(ChunkNodes));
+        if (m_chunks.size() <= chunk)
+            m_chunks.resize(chunk + 1);
+        if (!m_chunks[chunk])
+            m_chunks[chunk] = std::make_shared<NodeData[]>(ChunkNodes);
         own(chunk)[node.id % ChunkNodes] = std::move(node);
         ++m_count;
     }
@@ -67,7 +71,7 @@ public:
     void forEach(F &&f) const
     {
         for (const auto &chunk : m_chunks) {
-            for (size_t i = 0; i < ChunkNodes; ++i) {
+            for (size_t i = 0; chunk && i < ChunkNodes; ++i) {
                 if (chunk[i].id != NoNode)
                     f(static_cast<const NodeData &>(chunk[i]));
             }
@@ -77,6 +81,8 @@ public:
     void forEach(F &&f)
     {
         for (size_t c = 0; c < m_chunks.size(); ++c) {
+            if (!m_chunks[c])
+                continue;
             NodeData *chunk = own(c);
             for (size_t i = 0; i < ChunkNodes; ++i) {
                 if (chunk[i].id != NoNode)
@@ -90,7 +96,7 @@ private:
 
     const NodeData *constFind(NodeId id) const
     {
-        if (id == NoNode || id / ChunkNodes >= m_chunks.size())
+        if (id == NoNode || id / ChunkNodes >= m_chunks.size() || !m_chunks[id / ChunkNodes])
             return nullptr;
         const NodeData &slot = m_chunks[id / ChunkNodes][id % ChunkNodes];
         return slot.id == id ? &slot : nullptr;

@@ -308,6 +308,25 @@ TEST_F(FlowModel, RemovalUnlinksAndKeepsWhatUndoNeeds)
     EXPECT_EQ(doc.takeLastRemoved()->id, a);
     EXPECT_FALSE(doc.takeLastRemoved().has_value());
     EXPECT_FALSE(doc.removeNode(a));
+
+    // A node many link to, and one of those: the other ends' lists follow, and the primary
+    // parent of what stays keeps pointing at the same parent.
+    const NodeId hub = doc.createNode({5, 0}, Kind::Wait);
+    std::vector<NodeId> callers;
+    for (int i = 0; i < 5; ++i) {
+        callers.push_back(doc.createNode({6, i}, Kind::PlayWave));
+        doc.linkUnchecked(callers.back(), hub);
+    }
+    doc.setPrimaryParent(hub, 3);
+    ASSERT_TRUE(doc.removeNode(callers[1], RemoveMode::KeepForUndo));
+    EXPECT_EQ(doc.node(hub)->parents,
+              (std::vector<NodeId>{callers[0], callers[2], callers[3], callers[4]}));
+    EXPECT_EQ(doc.node(hub)->primaryParent, 2);
+    EXPECT_EQ(doc.undoList().back().children, std::vector<NodeId>{hub});
+    ASSERT_TRUE(doc.removeNode(hub, RemoveMode::KeepForUndo));
+    for (NodeId caller : {callers[0], callers[2], callers[3], callers[4]})
+        EXPECT_TRUE(doc.node(caller)->children.empty());
+    EXPECT_EQ(doc.undoList().back().parents.size(), 4u);
 }
 
 TEST_F(FlowModel, IdsAreNeverReused)
@@ -317,9 +336,17 @@ TEST_F(FlowModel, IdsAreNeverReused)
     const NodeId second = doc.createNode({1, 0}, Kind::PlayWave);
     EXPECT_NE(first, second);
     EXPECT_FALSE(doc.exists(doc.undoList().back().id));
+    for (int i = 0; i < 2000; ++i)
+        doc.createNode({2 + i, 0}, Kind::PlayWave);
     doc.newDocument();
     EXPECT_NE(doc.startNode(), second);
     EXPECT_FALSE(doc.exists(second));
+    // The new flow's ids go on after the old ones, and it holds none of their slots.
+    EXPECT_FALSE(doc.exists(second + 1000));
+    EXPECT_EQ(doc.nodesInGridOrder(), std::vector<NodeId>{doc.startNode()});
+    const NodeId next = doc.createNode({1, 0}, Kind::PlayWave);
+    EXPECT_GT(next, second + 2000);
+    EXPECT_EQ(doc.nodeCount(), 2u);
 }
 
 TEST_F(FlowModel, GridGrowsToAnyColumnAndClampsWildCoordinates)
