@@ -1,6 +1,7 @@
 #include "designer/canvas/canvas_export.h"
 
 #include "designer/canvas/canvas_painter.h"
+#include "designer/canvas/svg_stream.h"
 #include "designer/designer_text.h"
 #include "designer/qt_text.h"
 #include "document/vocara_doc.h"
@@ -11,10 +12,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vocara {
 
@@ -42,12 +43,66 @@ QSize extentOf(const CVocaraDoc &doc)
     return QSize(extent.width, extent.height);
 }
 
+// Draws `area` of the canvas a square of cells at a time: what drawing keeps meanwhile (the
+// links near, their arrowheads) is the size of a square, however large the flow.
+void paintTiles(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkIndex &links,
+                const QRect &area, GridStyle grid, const CanvasColors &colors)
+{
+    constexpr int Side = 64 * CellSize;
+    for (int top = area.top(); top <= area.bottom(); top += Side) {
+        for (int left = area.left(); left <= area.right(); left += Side) {
+            const QRect tile(left, top, std::min(Side, area.right() - left + 1),
+                             std::min(Side, area.bottom() - top + 1));
+            paintCanvas(painter, doc, links, tile, CanvasMarks{}, colors, grid);
+        }
+    }
+}
+
 void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, GridStyle grid,
                 const CanvasColors &colors)
 {
     Canvas::LinkIndex links;
     links.rebuild(doc);
-    paintCanvas(painter, doc, links, QRect(QPoint(0, 0), size), CanvasMarks{}, colors, grid);
+    paintTiles(painter, doc, links, QRect(QPoint(0, 0), size), grid, colors);
+}
+
+// A PDF page is at most 200 inches a side: a larger canvas takes a page for each part.
+constexpr int MaxPdfPageSide = 14400 / CellSize * CellSize;
+
+bool writePdf(QIODevice &file, const CVocaraDoc &doc, const QSize &size, const CanvasColors &colors)
+{
+    QPdfWriter pdf(&file);
+    pdf.setResolution(96);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(qt(doc.title().empty() ? Ui::Untitled : doc.title()));
+    auto pageSize = [&](const QRect &part) {
+        return QPageSize(QSizeF(part.size()), QPageSize::Unit(QPageSize::Point), QString(),
+                         QPageSize::ExactMatch);
+    };
+    std::vector<QRect> parts;
+    for (int top = 0; top < size.height(); top += MaxPdfPageSide) {
+        for (int left = 0; left < size.width(); left += MaxPdfPageSide)
+            parts.emplace_back(left, top, std::min(MaxPdfPageSide, size.width() - left),
+                               std::min(MaxPdfPageSide, size.height() - top));
+    }
+    pdf.setPageSize(pageSize(parts.front()));
+    Canvas::LinkIndex links;
+    links.rebuild(doc);
+    QPainter painter(&pdf);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            pdf.setPageSize(pageSize(parts[i]));
+            if (!pdf.newPage())
+                return false;
+        }
+        // 96 dots to the inch on a page measured in points.
+        const double scale = pdf.width() / double(std::max(1, parts[i].width()));
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        painter.translate(-parts[i].topLeft());
+        paintTiles(painter, doc, links, parts[i], GridStyle::Lines, colors);
+    }
+    return painter.end();
 }
 
 } // namespace
@@ -90,24 +145,17 @@ bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *erro
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(qt(doc.title().empty() ? Ui::Untitled : doc.title()));
-        QPainter painter(&svg);
-        paintWhole(painter, doc, size, GridStyle::Lines, colors);
+        // Written as it is drawn.
+        SvgStream svg(&file, size, qt(doc.title().empty() ? Ui::Untitled : doc.title()));
+        {
+            QPainter painter(&svg);
+            paintWhole(painter, doc, size, GridStyle::Lines, colors);
+        }
+        if (!svg.ok())
+            return fail(file.errorString());
     } else if (suffix == QLatin1String("pdf")) {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(96);
-        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Unit(QPageSize::Point)));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(qt(doc.title().empty() ? Ui::Untitled : doc.title()));
-        QPainter painter(&pdf);
-        // 96 dots to the inch on a page measured in points.
-        const double scale = pdf.width() / double(std::max(1, size.width()));
-        painter.scale(scale, scale);
-        paintWhole(painter, doc, size, GridStyle::Lines, colors);
+        if (!writePdf(file, doc, size, colors))
+            return fail(QStringLiteral("the picture could not be written"));
     } else if (suffix == QLatin1String("png")) {
         double scale = 1.0;
         const QImage image = canvasImage(doc, colors, &scale);

@@ -83,11 +83,15 @@ void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor 
     }
     const Canvas::Rect clip = area.normalized();
     for (const Canvas::LinkLeg *lane : links.lanesNear(clip)) {
-        if (lane->from <= lane->to) {
+        // Only the part of a long lane that the area shows (a picture drawn in parts would
+        // otherwise hold it again and again).
+        const int from = std::max(lane->from, (lane->vertical ? clip.top : clip.left) - 1);
+        const int to = std::min(lane->to, (lane->vertical ? clip.bottom : clip.right) + 1);
+        if (lane->from <= lane->to && from <= to) {
             if (lane->vertical)
-                lines.emplace_back(lane->at, lane->from, lane->at, lane->to);
+                lines.emplace_back(lane->at, from, lane->at, to);
             else
-                lines.emplace_back(lane->from, lane->at, lane->to, lane->at);
+                lines.emplace_back(from, lane->at, to, lane->at);
         }
         if (lane->first > lane->last)
             continue;
@@ -201,9 +205,13 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         painter.fillRect(area, Qt::white);
         painter.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
+        // A row of squares at a time: a picture or a page writes them as one shape.
+        std::vector<QRect> squares;
         for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+            squares.clear();
             for (int column = cells.firstColumn; column <= cells.lastColumn; ++column)
-                painter.drawRect(column * CellSize + 5, row * CellSize + 5, 40, 40);
+                squares.emplace_back(column * CellSize + 5, row * CellSize + 5, 40, 40);
+            painter.drawRects(squares.data(), static_cast<int>(squares.size()));
         }
     }
 

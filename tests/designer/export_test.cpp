@@ -8,6 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
+#include <QSvgRenderer>
+
+#include <set>
 
 #include <cstdlib>
 
@@ -78,6 +81,51 @@ TEST_F(Export, ThePngIsTheWholeCanvasAsTheScreenDrawsIt)
     EXPECT_FALSE(std::filesystem::exists(temp / "flow.bmp"));
 }
 
+// The SVG is written as it is drawn: drawn again by an SVG renderer it is the PNG, and each
+// icon is in the file once however many nodes show it.
+TEST_F(Export, TheSvgDrawsWhatThePngShowsWithEachIconOnce)
+{
+    ASSERT_TRUE(frame->exportImage(path(temp, "flow.svg")));
+    const QImage png = canvasImage(doc()).convertToFormat(QImage::Format_RGB32);
+    QSvgRenderer renderer(path(temp, "flow.svg"));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.defaultSize(), png.size());
+    QImage drawn(png.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+    }
+    // The same grid, node frames, ports, icons and links; the two differ only where a
+    // renderer starts a dotted line at another phase or blends an edge.
+    const QRgb dot = qRgb(200, 200, 200);
+    int differing = 0;
+    int dots = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            dots += drawn.pixel(x, y) == dot;
+            if (png.pixel(x, y) != dot && drawn.pixel(x, y) != dot)
+                differing += drawn.pixel(x, y) != png.pixel(x, y);
+        }
+    }
+    EXPECT_LT(differing, png.width() * png.height() / 200);
+    EXPECT_GT(dots, doc().canvasExtent().width / CellSize * 40); // the grid is there
+    EXPECT_EQ(drawn.pixelColor(5 + 19, 5 + 35), QColor(255, 0, 0));
+
+    const std::string text = readText(temp / "flow.svg");
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    std::set<NodeKind> kinds;
+    for (NodeId id : doc().nodesInGridOrder())
+        kinds.insert(doc().node(id)->kind);
+    EXPECT_EQ(count("<image id="), kinds.size());
+    EXPECT_GE(count("<use "), doc().nodeCount());
+}
+
 TEST_F(Export, APngTooLargeAtFullSizeIsDrawnScaledToFitAndSaysSo)
 {
     // A flow that fits says nothing.
@@ -96,6 +144,15 @@ TEST_F(Export, APngTooLargeAtFullSizeIsDrawnScaledToFitAndSaysSo)
     EXPECT_LE(image.width(), 32767);
     EXPECT_NEAR(double(image.width()) / image.height(), double(extent.width) / extent.height, 0.05);
     EXPECT_NE(notice.indexOf(QStringLiteral("% of its size")), -1) << notice.toStdString();
+
+    // A PDF page is at most 200 inches a side: the canvas takes three pages side by side.
+    ASSERT_TRUE(frame->exportImage(path(temp, "wide.pdf"), &error)) << error.toStdString();
+    const std::string pdf = readText(temp / "wide.pdf");
+    size_t pages = 0;
+    for (size_t at = pdf.find("/Type /Page\n"); at != std::string::npos;
+         at = pdf.find("/Type /Page\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 3u);
 }
 
 TEST_F(Export, TheCommandLineDrawsWithoutAWindow)
