@@ -36,23 +36,6 @@ public:
     // After the file is safely on disk: whatever else a save does with it (the server copy).
     virtual void afterSave(const CVocaraDoc &doc, const std::filesystem::path &file,
                            bool isAutosave) = 0;
-
-    // The whole context file for a flow text held at once.
-    bool buildContextFile(const CVocaraDoc &doc, const std::filesystem::path &file,
-                          std::string_view flowText, std::string &fileText)
-    {
-        TextProducer head;
-        if (!buildContextHead(doc, file, head))
-            return false;
-        fileText.clear();
-        const ByteSink append = [&fileText](std::string_view bytes) {
-            fileText += bytes;
-            return true;
-        };
-        return head(append) &&
-               writeCarriedFlow(
-                   doc, [flowText](const ByteSink &write) { return write(flowText); }, append);
-    }
 };
 
 } // namespace vocara
