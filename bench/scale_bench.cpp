@@ -223,6 +223,9 @@ Row measure(int count)
                        },
                        1) /
                    Ops * 1e6;
+    // As for the check above: the flow starts out of the caches, so a small flow's removal is
+    // not measured from the cache while a large one's comes from memory.
+    evictCaches();
     row.removeAllUs = seconds(
                           [&] {
                               for (NodeId id : nodes)

@@ -394,25 +394,30 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
         return false;
 
     // The node goes with all its links. Its own lists go with it: only the other ends change,
-    // so a menu that a hundred thousand nodes link back to loses them in as many steps.
-    const std::vector<NodeId> parents = std::move(data->parents);
-    const std::vector<NodeId> children = std::move(data->children);
+    // so a menu that a hundred thousand nodes link back to loses them in as many steps. What
+    // undo keeps is moved, not copied: a removal allocates nothing of its own.
+    std::vector<NodeId> forgottenParents, forgottenChildren;
+    const std::vector<NodeId> *parents = &forgottenParents;
+    const std::vector<NodeId> *children = &forgottenChildren;
     if (mode != RemoveMode::Forget) {
-        RemovedNode removed;
+        RemovedNode &removed = m_undoList.emplace_back();
         removed.id = id;
         removed.cell = data->cell;
-        removed.name = data->name;
         removed.kind = data->kind;
         removed.imageClass = data->imageClass;
         removed.propertyCount = data->propertyCount;
         removed.savedChildCount = data->savedChildCount;
         removed.values = std::move(data->values);
-        removed.children = children;
-        removed.parents = parents;
+        removed.children = std::move(data->children);
+        removed.parents = std::move(data->parents);
         removed.inGroup = mode == RemoveMode::KeepForUndoInGroup;
-        m_undoList.push_back(std::move(removed));
+        parents = &removed.parents;
+        children = &removed.children;
+    } else {
+        forgottenParents = std::move(data->parents);
+        forgottenChildren = std::move(data->children);
     }
-    for (NodeId parent : parents) {
+    for (NodeId parent : *parents) {
         NodeData *from = mutableNode(parent);
         const auto childIt = from ? std::find(from->children.begin(), from->children.end(), id)
                                   : std::vector<NodeId>::iterator();
@@ -421,7 +426,7 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
         from->children.erase(childIt);
         notify([&](DocumentObserver &o) { o.linkRemoved(parent, id); });
     }
-    for (NodeId child : children) {
+    for (NodeId child : *children) {
         NodeData *to = mutableNode(child);
         if (to && dropParent(*to, id))
             notify([&](DocumentObserver &o) { o.linkRemoved(id, child); });
@@ -432,6 +437,8 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
     leaveGrid(*data);
     --m_kindCounts[static_cast<size_t>(data->kind)];
     forgetName(data->name);
+    if (mode != RemoveMode::Forget)
+        m_undoList.back().name = std::move(data->name);
     m_nodes.erase(id);
     markModified();
     notify([&](DocumentObserver &o) { o.nodeRemoved(id, cell); });
