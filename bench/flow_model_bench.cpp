@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace vocara;
 
 namespace {
@@ -57,19 +59,23 @@ BENCHMARK(BM_NodeAtCell)->Arg(1000)->Arg(10000);
 void BM_RemoveEveryNode(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
+    RecordingDialogs dialogs;
     for (auto _ : state) {
         state.PauseTiming();
-        RecordingDialogs dialogs;
-        CVocaraDoc doc(dialogs);
-        buildFlow(doc, count);
-        const std::vector<NodeId> nodes = doc.nodesInGridOrder();
+        auto doc = std::make_unique<CVocaraDoc>(dialogs);
+        buildFlow(*doc, count);
+        const std::vector<NodeId> nodes = doc->nodesInGridOrder();
         state.ResumeTiming();
         for (NodeId id : nodes)
-            doc.removeNode(id, RemoveMode::KeepForUndo);
-        benchmark::DoNotOptimize(doc.undoList().size());
+            doc->removeNode(id, RemoveMode::KeepForUndo);
+        benchmark::DoNotOptimize(doc->undoList().size());
+        // Freeing the emptied document and its undo list is not part of the removals.
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RemoveEveryNode)->Arg(1000)->Arg(10000)->Complexity();
+BENCHMARK(BM_RemoveEveryNode)->Arg(1000)->Arg(10000)->Arg(1000000)->Complexity();
 
 } // namespace

@@ -126,7 +126,7 @@ void CVocaraDoc::resetContent()
             std::vector<NodeId> gridOrder;
             decltype(m_cells) cells;
             decltype(m_nameUses) nameUses;
-            std::vector<RemovedNode> undoList;
+            decltype(m_undoList) undoList;
         };
         auto gone = std::make_shared<Discarded>();
         std::swap(gone->nodes, m_nodes);

@@ -5,6 +5,7 @@
 #include "document/kind_catalogue.h"
 #include "document/node_data.h"
 #include "document/node_store.h"
+#include "document/removed_stack.h"
 #include "document/variable_list.h"
 #include "document/xml_reader.h"
 #include "platform/atomic_file.h"
@@ -273,7 +274,7 @@ public:
     void setAttachedFiles(std::vector<std::string> files);
 
     // Nodes removed for undo, oldest first.
-    const std::vector<RemovedNode> &undoList() const { return m_undoList; }
+    const RemovedStack &undoList() const { return m_undoList; }
     std::optional<RemovedNode> takeLastRemoved();
     // Puts an entry back at the end of the undo list (undoing an Undo Delete).
     void pushRemoved(RemovedNode removed) { m_undoList.push_back(std::move(removed)); }
@@ -383,7 +384,7 @@ private:
     VariableList m_variables;
     DialplanSettings m_dialplanSettings;
     std::vector<std::string> m_attachedFiles;
-    std::vector<RemovedNode> m_undoList;
+    RemovedStack m_undoList;
     std::vector<std::string> m_errorLines;
     std::vector<NodeId> m_errorNodes;
     std::vector<DocumentObserver *> m_observers;

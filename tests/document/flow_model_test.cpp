@@ -327,6 +327,19 @@ TEST_F(FlowModel, RemovalUnlinksAndKeepsWhatUndoNeeds)
     for (NodeId caller : {callers[0], callers[2], callers[3], callers[4]})
         EXPECT_TRUE(doc.node(caller)->children.empty());
     EXPECT_EQ(doc.undoList().back().parents.size(), 4u);
+
+    // Thousands kept come back last first, across the blocks the list keeps them in.
+    while (doc.takeLastRemoved()) {
+    }
+    std::vector<NodeId> row;
+    for (int i = 0; i < 2500; ++i)
+        row.push_back(doc.createNode({8, i}, Kind::PlayWave));
+    for (NodeId id : row)
+        doc.removeNode(id, RemoveMode::KeepForUndo);
+    ASSERT_EQ(doc.undoList().size(), row.size());
+    for (auto it = row.rbegin(); it != row.rend(); ++it)
+        ASSERT_EQ(doc.takeLastRemoved()->id, *it);
+    EXPECT_TRUE(doc.undoList().empty());
 }
 
 TEST_F(FlowModel, IdsAreNeverReused)
