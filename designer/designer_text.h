@@ -62,6 +62,7 @@ inline constexpr std::string_view StatusBar = "&Status Bar";
 inline constexpr std::string_view Properties = "Properties";
 inline constexpr std::string_view Variables = "Va&riables";
 inline constexpr std::string_view Validation = "&Validation";
+inline constexpr std::string_view NodeNames = "&Node Names";
 
 inline constexpr std::string_view SettingsSimulator = "Simulator";
 inline constexpr std::string_view SettingsAsterisk = "Asterisk";
@@ -147,6 +148,7 @@ inline constexpr std::string_view StatusBarPrompt = "Show or hide the status bar
 inline constexpr std::string_view PropertiesPrompt = "Show or hide the Properties bar";
 inline constexpr std::string_view VariablesPrompt = "Show or hide the Variable bar";
 inline constexpr std::string_view ValidationPrompt = "Check the flow for errors";
+inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
 inline constexpr std::string_view ArrowPrompt = "Select nodes and links";
 inline constexpr std::string_view AsteriskPrompt = "The flow's Asterisk settings";
 inline constexpr std::string_view HelpPrompt = "Open the user guide";
@@ -166,6 +168,8 @@ inline constexpr std::string_view HelpAccessDenied =
     "The operating system denied access to the specified file";
 inline constexpr std::string_view HelpFile = "IVR user guide_PDF_E.pdf";
 inline constexpr std::string_view Ready = "Ready";
+// The node under the pointer, in the status bar and in the tooltip of a node without one.
+inline constexpr std::string_view NodeUnderPointer = "%s (%s)";
 // What a save writes, in the status bar; and when Save As changed it.
 inline constexpr std::string_view FlowModeLabel = "Flow";
 inline constexpr std::string_view DialplanModeLabel = "Asterisk dialplan (%s)";

@@ -9,6 +9,7 @@
 #include "designer/dialogs/qt_user_dialogs.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
+#include "designer/frame/view_prefs.h"
 #include "designer/qt_text.h"
 #include "dialplan/dialplan_export.h"
 #include "document/autosave_timer.h"
@@ -29,6 +30,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 namespace vocara {
 
@@ -108,7 +110,13 @@ int CVocaraApp::run()
     const QCommandLineOption recover(
         QStringLiteral("recover"),
         QStringLiteral("List the unsaved work left by runs that did not end cleanly, and exit."));
-    parser.addOptions({noSplash, screenshot, image, select, dialog, recover});
+    const QCommandLineOption names(
+        QStringLiteral("names"),
+        QStringLiteral("With --export-image or --screenshot: draw the nodes' names."));
+    const QCommandLineOption noNames(
+        QStringLiteral("no-names"),
+        QStringLiteral("With --export-image or --screenshot: leave the nodes' names out."));
+    parser.addOptions({noSplash, screenshot, image, select, dialog, recover, names, noNames});
     parser.addPositionalArgument(
         QStringLiteral("file"), QStringLiteral("A flow (.qfl), script (.qsc) or dialplan (.conf)"));
     parser.process(arguments());
@@ -117,18 +125,25 @@ int CVocaraApp::run()
 
     if (parser.isSet(recover))
         return listRecovery();
+    // The View menu's choice, unless the command line says otherwise.
+    std::optional<bool> namesWanted;
+    if (parser.isSet(names) || parser.isSet(noNames))
+        namesWanted = parser.isSet(names) && !parser.isSet(noNames);
     if (parser.isSet(image)) {
         if (file.isEmpty()) {
             std::fprintf(stderr, "vocara: --export-image needs a flow to draw\n");
             return 2;
         }
-        return exportImage(parser.value(image), file);
+        return exportImage(parser.value(image), file,
+                           namesWanted.value_or(ViewPrefs::forUserFolder().nodeNames()));
     }
     const bool grabbing = parser.isSet(screenshot);
     if (!startDesigner(file, !grabbing && !parser.isSet(noSplash), !grabbing))
         return 2;
     if (grabbing) {
         m_frame->resize(1280, 800);
+        if (namesWanted)
+            m_frame->view()->setShowNames(*namesWanted); // for this picture only
         m_frame->show();
         if (parser.isSet(select)) {
             const QStringList at = parser.value(select).split(QLatin1Char(','));
@@ -246,7 +261,7 @@ void CVocaraApp::showSplash()
     screen.close();
 }
 
-int CVocaraApp::exportImage(const QString &output, const QString &flow)
+int CVocaraApp::exportImage(const QString &output, const QString &flow, bool names)
 {
     // No window and no message box: what opening says goes to standard error.
     RecordingDialogs dialogs(Answer::No);
@@ -263,7 +278,7 @@ int CVocaraApp::exportImage(const QString &output, const QString &flow)
         return 2;
     QString error;
     QString notice;
-    if (!exportCanvasImage(doc, output, &error, CanvasColors::fromSettings(settings.get()),
+    if (!exportCanvasImage(doc, output, &error, {CanvasColors::fromSettings(settings.get()), names},
                            &notice)) {
         std::fprintf(stderr, "vocara: %s\n", error.toLocal8Bit().constData());
         return 2;

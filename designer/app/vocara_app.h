@@ -31,7 +31,7 @@ public:
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
 private:
-    int exportImage(const QString &output, const QString &flow);
+    int exportImage(const QString &output, const QString &flow, bool names);
     // `session`: a user's session, which keeps recovery snapshots and offers left-over ones
     // (not a screenshot).
     bool startDesigner(const QString &file, bool splash, bool session);

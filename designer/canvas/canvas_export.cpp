@@ -45,31 +45,38 @@ QSize extentOf(const CVocaraDoc &doc)
 
 // Draws `area` of the canvas a square of cells at a time: what drawing keeps meanwhile (the
 // links near, their arrowheads) is the size of a square, however large the flow.
+// The names come last, a square at a time again, each drawn once over whatever it overlaps.
 void paintTiles(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkIndex &links,
-                const QRect &area, GridStyle grid, const CanvasColors &colors)
+                const QRect &area, GridStyle grid, const CanvasLook &look)
 {
     constexpr int Side = 64 * CellSize;
+    std::vector<QRect> tiles;
     for (int top = area.top(); top <= area.bottom(); top += Side) {
-        for (int left = area.left(); left <= area.right(); left += Side) {
-            const QRect tile(left, top, std::min(Side, area.right() - left + 1),
-                             std::min(Side, area.bottom() - top + 1));
-            paintCanvas(painter, doc, links, tile, CanvasMarks{}, colors, grid);
-        }
+        for (int left = area.left(); left <= area.right(); left += Side)
+            tiles.emplace_back(left, top, std::min(Side, area.right() - left + 1),
+                               std::min(Side, area.bottom() - top + 1));
     }
+    for (const QRect &tile : tiles)
+        paintCanvas(painter, doc, links, tile, CanvasMarks{}, look.colors, grid);
+    if (!look.names)
+        return;
+    for (const QRect &tile : tiles)
+        paintNames(painter, doc,
+                   Canvas::cellsIn({tile.left(), tile.top(), tile.right(), tile.bottom()}));
 }
 
 void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, GridStyle grid,
-                const CanvasColors &colors)
+                const CanvasLook &look)
 {
     Canvas::LinkIndex links;
     links.rebuild(doc);
-    paintTiles(painter, doc, links, QRect(QPoint(0, 0), size), grid, colors);
+    paintTiles(painter, doc, links, QRect(QPoint(0, 0), size), grid, look);
 }
 
 // A PDF page is at most 200 inches a side: a larger canvas takes a page for each part.
 constexpr int MaxPdfPageSide = 14400 / CellSize * CellSize;
 
-bool writePdf(QIODevice &file, const CVocaraDoc &doc, const QSize &size, const CanvasColors &colors)
+bool writePdf(QIODevice &file, const CVocaraDoc &doc, const QSize &size, const CanvasLook &look)
 {
     QPdfWriter pdf(&file);
     pdf.setResolution(96);
@@ -100,14 +107,14 @@ bool writePdf(QIODevice &file, const CVocaraDoc &doc, const QSize &size, const C
         painter.resetTransform();
         painter.scale(scale, scale);
         painter.translate(-parts[i].topLeft());
-        paintTiles(painter, doc, links, parts[i], GridStyle::Lines, colors);
+        paintTiles(painter, doc, links, parts[i], GridStyle::Lines, look);
     }
     return painter.end();
 }
 
 } // namespace
 
-QImage canvasImage(const CVocaraDoc &doc, const CanvasColors &colors, double *scaled)
+QImage canvasImage(const CVocaraDoc &doc, const CanvasLook &look, double *scaled)
 {
     const QSize size = extentOf(doc);
     const double scale = fittingScale(size);
@@ -126,12 +133,12 @@ QImage canvasImage(const CVocaraDoc &doc, const CanvasColors &colors, double *sc
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(scale, scale);
     }
-    paintWhole(painter, doc, size, GridStyle::Tiles, colors);
+    paintWhole(painter, doc, size, GridStyle::Tiles, look);
     return image;
 }
 
 bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *error,
-                       const CanvasColors &colors, QString *notice)
+                       const CanvasLook &look, QString *notice)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -149,16 +156,16 @@ bool exportCanvasImage(const CVocaraDoc &doc, const QString &path, QString *erro
         SvgStream svg(&file, size, qt(doc.title().empty() ? Ui::Untitled : doc.title()));
         {
             QPainter painter(&svg);
-            paintWhole(painter, doc, size, GridStyle::Lines, colors);
+            paintWhole(painter, doc, size, GridStyle::Lines, look);
         }
         if (!svg.ok())
             return fail(file.errorString());
     } else if (suffix == QLatin1String("pdf")) {
-        if (!writePdf(file, doc, size, colors))
+        if (!writePdf(file, doc, size, look))
             return fail(QStringLiteral("the picture could not be written"));
     } else if (suffix == QLatin1String("png")) {
         double scale = 1.0;
-        const QImage image = canvasImage(doc, colors, &scale);
+        const QImage image = canvasImage(doc, look, &scale);
         if (image.isNull())
             return fail(QStringLiteral("the flow is too large for a PNG picture; "
                                        "export it as SVG or PDF"));

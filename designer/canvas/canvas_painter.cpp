@@ -1,9 +1,12 @@
 #include "designer/canvas/canvas_painter.h"
 
 #include "designer/canvas/kind_icons.h"
+#include "designer/qt_text.h"
 #include "document/ivr_settings.h"
+#include "document/node_labels.h"
 #include "document/vocara_doc.h"
 
+#include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
 #include <QPolygon>
@@ -190,6 +193,37 @@ void paintNodeBox(QPainter &painter, const NodeData &node, const QColor &frame)
     port(Canvas::InPort, QColor(0, 0, 90));
 }
 
+void paintNames(QPainter &painter, const CVocaraDoc &doc, const Canvas::CellRange &cells)
+{
+    // Nine pixels fill the band under a box; shrunk below six they could not be read.
+    constexpr int TextPixels = 9;
+    if (TextPixels * painter.transform().m11() < 6)
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(TextPixels);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    painter.setPen(QColor(40, 40, 40));
+    for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+        for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+            const NodeData *node = doc.node(doc.nodeAt({row, column}));
+            if (!node)
+                continue;
+            const Canvas::Rect band = Canvas::labelBand(doc, node->cell);
+            const QRect space(QPoint(band.left, band.top), QPoint(band.right - 1, band.bottom - 1));
+            const QString text =
+                metrics.elidedText(qt(Canvas::nodeLabel(*node)), Qt::ElideRight, space.width() - 4);
+            if (text.isEmpty())
+                continue;
+            // A pale patch behind the text: the links under it still show through.
+            const int width = metrics.horizontalAdvance(text) + 4;
+            const QRect patch(space.center().x() - width / 2, space.top(), width, space.height());
+            painter.fillRect(patch, QColor(255, 255, 255, 215));
+            painter.drawText(patch, Qt::AlignCenter, text);
+        }
+    }
+}
+
 void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkIndex &links,
                  const QRect &area, const CanvasMarks &marks, const CanvasColors &colors,
                  GridStyle grid)
@@ -215,9 +249,18 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         }
     }
 
-    // Links: those near the area, then the selected one, then the simulator's path.
+    // Links: those near the area, the names over them, then the selected link and the
+    // simulator's path over both.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
     paintLinks(painter, links, colors.lineNotSelected, clip);
+    if (marks.names) {
+        // A name runs below its cell and beside it: those of the cells around the area too.
+        Canvas::CellRange around = cells;
+        around.firstRow = std::max(0, around.firstRow - 1);
+        around.firstColumn = std::max(0, around.firstColumn - 1);
+        ++around.lastColumn;
+        paintNames(painter, doc, around);
+    }
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)

@@ -30,6 +30,13 @@ struct CanvasColors
     static CanvasColors fromSettings(const IvrSettings *settings);
 };
 
+// How a picture or a printout of the whole flow is drawn.
+struct CanvasLook
+{
+    CanvasColors colors;
+    bool names = false;
+};
+
 // A stored colour value (0x00BBGGRR) as Qt's colour.
 QColor storedColor(long long value, const QColor &fallback = Qt::black);
 // The node tooltip's background.
@@ -45,6 +52,7 @@ struct CanvasMarks
     Canvas::LinkHit selectedLink;
     std::vector<NodeId> simulatorPath;
     bool showSimulatorPath = false;
+    bool names = false; // each node's name under its box
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for
@@ -66,6 +74,10 @@ void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor 
 // A link's segments and arrowheads in one colour, `width` pixels (or units) wide.
 void paintRoute(QPainter &painter, const Canvas::LinkRoute &route, const QColor &color,
                 int width = 1);
+
+// The names of the nodes in `cells`, each under its box, when the painter's scale leaves them
+// legible.
+void paintNames(QPainter &painter, const CVocaraDoc &doc, const Canvas::CellRange &cells);
 
 // One node box at its cell.
 void paintNodeBox(QPainter &painter, const NodeData &node, const QColor &frame);

@@ -19,10 +19,10 @@ QRect toQt(const Canvas::Rect &r)
 
 } // namespace
 
-CanvasPrint::CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage,
-                         const CanvasColors &colors)
+CanvasPrint::CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage, const CanvasLook &look)
     : m_doc(doc)
-    , m_colors(colors)
+    , m_colors(look.colors)
+    , m_names(look.names)
     , m_page(Canvas::Print::pageSize(reportedPage.x, reportedPage.y))
 {
     int rows = 0;
@@ -78,6 +78,12 @@ void CanvasPrint::paintPage(QPainter &painter, int page, const QRectF &target) c
             painter.fillRect(toQt(outPort(node->cell)), QColor(255, 0, 0));
             painter.fillRect(toQt(inPort(node->cell)), QColor(0, 0, 90));
         }
+    if (m_names) {
+        // As on the screen, four times larger, between one row's frames and the next's.
+        painter.translate(Origin, Origin + Scale);
+        painter.scale(Scale, Scale);
+        paintNames(painter, m_doc, cells);
+    }
     painter.restore();
 }
 

@@ -24,8 +24,8 @@ public:
     // `reportedPage` is the printer's page in layout units when it reports one of the sizes
     // the layout knows; anything else prints on the default page.
     // Links and node frames take the user's colours (a white frame, invisible on paper,
-    // prints black).
-    CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage, const CanvasColors &colors = {});
+    // prints black); names are printed when `look` has them.
+    CanvasPrint(const CVocaraDoc &doc, Canvas::Point reportedPage, const CanvasLook &look = {});
 
     int pageCount() const { return m_grid.count(); }
     Canvas::Point pageSize() const { return m_page; }
@@ -43,6 +43,7 @@ private:
     const CVocaraDoc &m_doc;
     mutable std::unique_ptr<Canvas::LinkIndex> m_links;
     CanvasColors m_colors;
+    bool m_names = false;
     Canvas::Point m_page;
     Canvas::Print::PageGrid m_grid;
 };

@@ -7,7 +7,9 @@
 #include "designer/qt_text.h"
 #include "designer/work_aside.h"
 #include "document/canvas_edits.h"
+#include "document/messages.h"
 #include "document/user_dialogs.h"
+#include "document/vocara_doc.h"
 
 #include <QDragEnterEvent>
 #include <QHelpEvent>
@@ -88,6 +90,12 @@ void CVocaraView::rebuild()
     viewport()->update();
 }
 
+void CVocaraView::setShowNames(bool on)
+{
+    m_showNames = on;
+    viewport()->update();
+}
+
 void CVocaraView::settingsChanged()
 {
     viewport()->update();
@@ -135,6 +143,7 @@ void CVocaraView::paintEvent(QPaintEvent *event)
     marks.selected = selection.node;
     marks.multiSelection = selection.group;
     marks.selectedLink = selection.link;
+    marks.names = m_showNames;
     paintCanvas(painter, m_adapter.doc(), links(), area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {
@@ -287,14 +296,28 @@ void CVocaraView::followPointerForTooltip(const QPoint &pos)
     m_tipNode = hit;
     if (hit != NoNode)
         m_tipTimer.start(m_tipDelay);
+    emit statusMessage(hit != NoNode ? nodeAndKind(hit) : qt(Ui::Ready));
+}
+
+QString CVocaraView::nodeAndKind(NodeId id) const
+{
+    const CVocaraDoc &doc = m_adapter.doc();
+    const NodeData *node = doc.node(id);
+    if (!node)
+        return {};
+    const KindDescriptor *kind = doc.catalogue().descriptor(node->kind);
+    return qt(
+        Msg::fillIn(Ui::NodeUnderPointer,
+                    {node->name, std::string(kind ? kind->displayName : elementName(node->kind))}));
 }
 
 void CVocaraView::showTooltip()
 {
+    // A node without a tooltip of its own says what it is.
     const std::string text = Canvas::tooltipText(m_adapter.doc(), m_tipNode);
-    if (text.empty())
+    m_tooltip = text.empty() ? nodeAndKind(m_tipNode) : qt(text);
+    if (m_tooltip.isEmpty())
         return;
-    m_tooltip = qt(text);
     m_tip->showText(m_tooltip, tooltipColor(m_settings), QCursor::pos() + QPoint(12, 18));
 }
 

@@ -41,6 +41,10 @@ public:
 
     // The tool of the next click: a node kind, the sample tool or the pointer.
     CanvasTool tool() const { return m_tool; }
+
+    // Each node's name under its box.
+    bool showsNames() const { return m_showNames; }
+    void setShowNames(bool on);
     void setTool(CanvasTool tool);
 
     // The simulator reached `id`; on restart the path starts again. Scrolls it into view.
@@ -101,6 +105,8 @@ private:
     // The node tooltip: the box under the pointer starts its timer; leaving it hides it.
     void followPointerForTooltip(const QPoint &pos);
     void showTooltip();
+    // "name (kind)" of a node.
+    QString nodeAndKind(NodeId id) const;
     void hideTooltip();
     void updateScrollRange();
     void selectAndShow(NodeId id);
@@ -115,6 +121,7 @@ private:
     DocumentAdapter &m_adapter;
     const IvrSettings *m_settings;
     CanvasMarks m_marks; // the simulator's path; the selection is filled in when painting
+    bool m_showNames = false;
     CanvasTool m_tool;
     // What the left button is doing on the canvas.
     enum class Gesture {

@@ -31,6 +31,7 @@ enum class FrameCommand {
     Properties,
     Variables,
     Validation,
+    NodeNames,
     SettingsSimulator,
     SettingsAsterisk,
     SettingsCustomize,

@@ -461,10 +461,10 @@ int CMainFrame::runDialog(QDialog &dialog)
 bool CMainFrame::exportImage(const QString &path, QString *error, QString *notice)
 {
     // A large flow's picture takes a while: it is drawn aside while the window paints.
-    const CanvasColors colors = CanvasColors::fromSettings(m_context.settings);
+    const CanvasLook look{CanvasColors::fromSettings(m_context.settings), m_view->showsNames()};
     bool exported = false;
     m_adapter.doc().runAside(CVocaraDoc::AsideWork::Exporting, [&] {
-        exported = exportCanvasImage(m_adapter.doc(), path, error, colors, notice);
+        exported = exportCanvasImage(m_adapter.doc(), path, error, look, notice);
     });
     return exported;
 }

@@ -40,6 +40,7 @@ class ValidationWindow;
 class VariablesBar;
 class IvrSettings;
 class Registry;
+class ViewPrefs;
 class UserDialogs;
 
 // What the main window needs from the program around it.
@@ -53,6 +54,8 @@ struct FrameContext
     double simulatorTimeScale = 1.0;
     // Where the property grid's plugin is looked for; empty: the usual places.
     QStringList propertyGridPlugins;
+    // The View menu's choices kept between runs; empty: the user folder's.
+    QString viewPrefsFile;
 };
 
 // The designer's main window: menus, the main and node toolbars, the status bar, the
@@ -184,6 +187,7 @@ private:
     void createActions();
     void createMenus();
     void createToolBars();
+    ViewPrefs viewPrefs() const;
     void createDocks();
     void placeToolBar(QToolBar *bar, int settingId);
     void updateTitle();

@@ -5,6 +5,7 @@
 #include "designer/docks/node_tool_grid.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
+#include "designer/frame/view_prefs.h"
 #include "designer/qt_text.h"
 #include "document/clip_nodes.h"
 #include "document/ivr_settings.h"
@@ -216,6 +217,15 @@ void CMainFrame::createMenus()
     addCommand(FrameCommand::Properties, view, Ui::Properties, {}, Ui::PropertiesPrompt);
     addCommand(FrameCommand::Variables, view, Ui::Variables, {}, Ui::VariablesPrompt);
     view->addSeparator();
+    QAction *names =
+        addCommand(FrameCommand::NodeNames, view, Ui::NodeNames, {}, Ui::NodeNamesPrompt);
+    names->setCheckable(true);
+    names->setChecked(viewPrefs().nodeNames());
+    m_view->setShowNames(names->isChecked());
+    connect(names, &QAction::toggled, this, [this](bool on) {
+        m_view->setShowNames(on);
+        viewPrefs().setNodeNames(on);
+    });
     QAction *validation = addCommand(FrameCommand::Validation, view, Ui::Validation,
                                      QKeySequence(Qt::Key_F7), Ui::ValidationPrompt);
     connect(validation, &QAction::triggered, this, &CMainFrame::runValidation);
@@ -280,6 +290,12 @@ void CMainFrame::createMenus()
     QAction *about = addCommand(FrameCommand::About, help, Ui::About, {}, Ui::AboutPrompt);
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &CMainFrame::showAbout);
+}
+
+ViewPrefs CMainFrame::viewPrefs() const
+{
+    return m_context.viewPrefsFile.isEmpty() ? ViewPrefs::forUserFolder()
+                                             : ViewPrefs(m_context.viewPrefsFile);
 }
 
 void CMainFrame::createToolBars()

@@ -1,5 +1,6 @@
 // Printing the flow from the main window.
 #include "designer/canvas/canvas_print.h"
+#include "designer/canvas/vocara_view.h"
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
@@ -47,7 +48,7 @@ void CMainFrame::filePrint()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     CanvasPrint(m_adapter.doc(), reportedPage(printer()),
-                CanvasColors::fromSettings(m_context.settings))
+                {CanvasColors::fromSettings(m_context.settings), m_view->showsNames()})
         .print(printer(), [&progress](int done, int pages) {
             progress.setMaximum(pages);
             progress.setValue(done);
@@ -61,7 +62,7 @@ void CMainFrame::filePrintPreview()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         target->setFromTo(0, 0);
         CanvasPrint(m_adapter.doc(), reportedPage(*target),
-                    CanvasColors::fromSettings(m_context.settings))
+                    {CanvasColors::fromSettings(m_context.settings), m_view->showsNames()})
             .print(*target);
     });
     preview.resize(900, 700);

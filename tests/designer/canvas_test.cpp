@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStatusBar>
 #include <QUrl>
 
 using namespace vocara;
@@ -153,11 +154,14 @@ TEST_F(Canvas, TheTooltipWindowShowsWhileThePointerRestsOnANode)
     // The stored default, 176236249, has a stray high byte: the pale yellow it stands for.
     EXPECT_EQ(settings->number(Setting::ToolTipColor), 176236249);
     EXPECT_EQ(picture.pixelColor(2, 2), QColor(249, 236, 176));
-    // Out of the box it goes; a node with no tooltip text shows nothing.
+    // The status bar names the node and its kind.
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Welcome (Play Wave)"));
+    // Out of the box it goes; a node with no tooltip text says what it is.
     EXPECT_EQ(rest(view().viewportPoint({2, 2})), QString());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(rest(cellCentre({2, 0})), QString()); // an empty "Write ToolTip"
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    EXPECT_EQ(rest(cellCentre({2, 0})), QStringLiteral("Check (Compare)")); // no "Write ToolTip"
+    EXPECT_TRUE(window->isVisible());
     rest(cellCentre({1, 0}));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(canvas(), &leave);

@@ -61,6 +61,7 @@ protected:
         context.installFolder = QString::fromStdString(temp.path().string());
         context.propertyGridPlugins = plugins;
         context.simulatorTimeScale = timeScale;
+        context.viewPrefsFile = QString::fromStdString((temp.path() / "view.ini").string());
         if (!installFolder.isEmpty())
             context.installFolder = installFolder;
         frame = std::make_unique<CMainFrame>(*adapter, context);

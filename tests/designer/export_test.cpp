@@ -40,6 +40,8 @@ TEST_F(Export, ThePngTakesTheUsersColoursAsTheScreenDoes)
 {
     settings->setNumber(Setting::NodeColorNotSel, 0x00ff00); // green frames
     settings->setNumber(Setting::LineColorNotSel, 0xff0000); // blue links
+    // Without names, the link below the start node shows whole.
+    frame->action(FrameCommand::NodeNames)->setChecked(false);
     view().clearSelection();
     view().horizontalScrollBar()->setValue(0);
     view().verticalScrollBar()->setValue(0);
@@ -51,6 +53,36 @@ TEST_F(Export, ThePngTakesTheUsersColoursAsTheScreenDoes)
     // The start node's frame and the link below it, in those colours.
     EXPECT_EQ(image.pixelColor(5 + 2, 5 + 20), QColor(0, 255, 0));
     EXPECT_EQ(image.pixelColor(5 + 19, 50 + 1), QColor(0, 0, 255));
+}
+
+TEST_F(Export, NamesAreDrawnUnderTheBoxesAndLeaveTheOldPictureWhenOff)
+{
+    // Without names the picture is the one the designer always drew, pixel for pixel.
+    const QImage golden(QString::fromStdString(std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) +
+                                               "/tests/designer/golden/menu-flow.png"));
+    ASSERT_FALSE(golden.isNull());
+    EXPECT_EQ(canvasImage(doc()), golden.convertToFormat(QImage::Format_RGB32));
+    // With them, text in the band under "Welcome", left of the link that leaves it.
+    auto inked = [](const QImage &image, Cell cell) {
+        int dark = 0;
+        for (int y = cell.row * CellSize + 44; y < cell.row * CellSize + 55; ++y)
+            for (int x = cell.column * CellSize + 2; x < cell.column * CellSize + 21; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QImage named = canvasImage(doc(), {{}, true});
+    EXPECT_GT(inked(named, {1, 0}), 5);
+    EXPECT_EQ(inked(golden, {1, 0}), 0);
+
+    // The View menu's choice reaches the screen and is kept for the next window.
+    QAction *names = frame->action(FrameCommand::NodeNames);
+    EXPECT_TRUE(names->isChecked());
+    EXPECT_TRUE(view().showsNames());
+    names->setChecked(false);
+    EXPECT_FALSE(view().showsNames());
+    makeFrame();
+    EXPECT_FALSE(frame->action(FrameCommand::NodeNames)->isChecked());
+    EXPECT_FALSE(view().showsNames());
 }
 
 TEST_F(Export, ThePngIsTheWholeCanvasAsTheScreenDrawsIt)
@@ -163,11 +195,17 @@ TEST_F(Export, TheCommandLineDrawsWithoutAWindow)
     environment.insert("VOCARA_USER_DIR", path(temp, "user"));
     environment.insert("VOCARA_REGISTRY_DIR", path(temp, "registry"));
     program.setProcessEnvironment(environment);
+    // With names, as the View menu has them at first, unless the command line says otherwise.
     program.start(VOCARA_PROGRAM,
                   {"--export-image", path(temp, "cli.png"), path(temp, "menu.qfl")});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(QImage(path(temp, "cli.png")).convertToFormat(QImage::Format_RGB32),
+              canvasImage(doc(), {{}, true}));
+    program.start(VOCARA_PROGRAM,
+                  {"--export-image", path(temp, "bare.png"), "--no-names", path(temp, "menu.qfl")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(QImage(path(temp, "bare.png")).convertToFormat(QImage::Format_RGB32),
               canvasImage(doc()));
 
     writeText(temp / "broken.qfl", "not a flow");

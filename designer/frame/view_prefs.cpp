@@ -1,0 +1,34 @@
+#include "designer/frame/view_prefs.h"
+
+#include "platform/folders.h"
+
+#include <QSettings>
+
+namespace vocara {
+
+namespace {
+
+const QString NodeNamesKey = QStringLiteral("view/nodeNames");
+
+} // namespace
+
+ViewPrefs::ViewPrefs(QString file)
+    : m_file(std::move(file))
+{}
+
+ViewPrefs ViewPrefs::forUserFolder()
+{
+    return ViewPrefs(QString::fromStdString((userFolder() / "vocara-view.ini").string()));
+}
+
+bool ViewPrefs::nodeNames() const
+{
+    return QSettings(m_file, QSettings::IniFormat).value(NodeNamesKey, true).toBool();
+}
+
+void ViewPrefs::setNodeNames(bool on)
+{
+    QSettings(m_file, QSettings::IniFormat).setValue(NodeNamesKey, on);
+}
+
+} // namespace vocara
