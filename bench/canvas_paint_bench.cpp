@@ -148,6 +148,39 @@ BENCHMARK(BM_PaintMenuTreeTop)->MENU_SIZES;
 BENCHMARK(BM_PaintMenuTreeMiddle)->MENU_SIZES;
 BENCHMARK(BM_PaintMenuTreeBottom)->MENU_SIZES;
 
+// A frame of the middle of the menu tree at a zoom (in percent), with names as the window has
+// them at first: at a low zoom the view shows many more cells, drawn lighter.
+void BM_PaintMenuTreeZoomed(benchmark::State &state)
+{
+    const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
+    const double zoom = static_cast<double>(state.range(1)) / 100.0;
+    Cell last;
+    for (NodeId id : doc.nodesInGridOrder()) {
+        last.row = std::max(last.row, doc.node(id)->cell.row);
+        last.column = std::max(last.column, doc.node(id)->cell.column);
+    }
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    const QSize shown(int(frame.width() / zoom) + 2, int(frame.height() / zoom) + 2);
+    const QPoint origin(std::max(0, last.column * CellSize / 2 - shown.width() / 2),
+                        std::max(0, last.row * CellSize / 2 - shown.height() / 2));
+    Canvas::LinkIndex links;
+    links.rebuild(doc);
+    CanvasMarks marks;
+    marks.names = true;
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.scale(zoom, zoom);
+        painter.translate(-origin);
+        paintCanvas(painter, doc, links, QRect(origin, shown), marks, CanvasColors{});
+        painter.end();
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["nodes"] = static_cast<double>(doc.nodeCount());
+}
+BENCHMARK(BM_PaintMenuTreeZoomed)
+    ->ArgsProduct({{1000, 1000000}, {10, 25, 50, 100, 400}})
+    ->Unit(benchmark::kMillisecond);
+
 // Filing every link of the menu tree (done when the flow is opened and after an edit).
 void BM_LinkIndexRebuildMenuTree(benchmark::State &state)
 {

@@ -63,6 +63,13 @@ inline constexpr std::string_view Properties = "Properties";
 inline constexpr std::string_view Variables = "Va&riables";
 inline constexpr std::string_view Validation = "&Validation";
 inline constexpr std::string_view NodeNames = "&Node Names";
+inline constexpr std::string_view ZoomIn = "Zoom &In";
+inline constexpr std::string_view ZoomOut = "Zoom &Out";
+inline constexpr std::string_view ActualSize = "&Actual Size";
+inline constexpr std::string_view ZoomToFit = "Zoom to &Fit";
+inline constexpr std::string_view ZoomToSelection = "Zoom to Se&lection";
+// The zoom in the status bar: the percentage.
+inline constexpr std::string_view ZoomLevel = "%s%";
 
 inline constexpr std::string_view SettingsSimulator = "Simulator";
 inline constexpr std::string_view SettingsAsterisk = "Asterisk";
@@ -149,6 +156,12 @@ inline constexpr std::string_view PropertiesPrompt = "Show or hide the Propertie
 inline constexpr std::string_view VariablesPrompt = "Show or hide the Variable bar";
 inline constexpr std::string_view ValidationPrompt = "Check the flow for errors";
 inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
+inline constexpr std::string_view ZoomInPrompt = "Draw the flow larger";
+inline constexpr std::string_view ZoomOutPrompt = "Draw the flow smaller";
+inline constexpr std::string_view ActualSizePrompt = "Draw the flow at its own size";
+inline constexpr std::string_view ZoomToFitPrompt = "Show the whole flow";
+inline constexpr std::string_view ZoomToSelectionPrompt =
+    "Show the selected nodes as large as they fit";
 inline constexpr std::string_view ArrowPrompt = "Select nodes and links";
 inline constexpr std::string_view AsteriskPrompt = "The flow's Asterisk settings";
 inline constexpr std::string_view HelpPrompt = "Open the user guide";

@@ -85,6 +85,10 @@ inline constexpr HotKey MoreHotKeys[] = {
     {"CTRL+P", "Prints the flow"},
     {"F6, SHIFT+F6", "Moves to the next or previous pane"},
     {"F7", "Validates the flow"},
+    {"CTRL+=, CTRL+-", "Zooms in and out (also CTRL+MouseScroll, about the pointer)"},
+    {"CTRL+0", "Draws the flow at its own size"},
+    {"CTRL+9", "Zooms to show the whole flow"},
+    {"CTRL+8", "Zooms to show the selected nodes"},
     {"F1", "Opens the user guide"},
 };
 inline constexpr std::string_view Ok = "OK";

@@ -116,7 +116,11 @@ int CVocaraApp::run()
     const QCommandLineOption noNames(
         QStringLiteral("no-names"),
         QStringLiteral("With --export-image or --screenshot: leave the nodes' names out."));
-    parser.addOptions({noSplash, screenshot, image, select, dialog, recover, names, noNames});
+    const QCommandLineOption zoom(QStringLiteral("zoom"),
+                                  QStringLiteral("With --screenshot: draw the canvas at PERCENT "
+                                                 "(10 to 400), or fit the flow (fit)."),
+                                  QStringLiteral("PERCENT"));
+    parser.addOptions({noSplash, screenshot, image, select, dialog, recover, names, noNames, zoom});
     parser.addPositionalArgument(
         QStringLiteral("file"), QStringLiteral("A flow (.qfl), script (.qsc) or dialplan (.conf)"));
     parser.process(arguments());
@@ -145,6 +149,11 @@ int CVocaraApp::run()
         if (namesWanted)
             m_frame->view()->setShowNames(*namesWanted); // for this picture only
         m_frame->show();
+        processEvents();
+        if (parser.value(zoom) == QLatin1String("fit"))
+            m_frame->view()->zoomToFit();
+        else if (parser.isSet(zoom))
+            m_frame->view()->setZoom(parser.value(zoom).toDouble() / 100.0, QPoint(0, 0));
         if (parser.isSet(select)) {
             const QStringList at = parser.value(select).split(QLatin1Char(','));
             const Cell cell{at.value(0).toInt(), at.value(1).toInt()};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -59,20 +60,42 @@ struct TriangleHash
     }
 };
 
+// Below this scale the canvas is drawn lighter: no grid, no arrowheads, each node a square of
+// its icon's colour.
+constexpr double LightDetailBelow = 0.4;
+
+// The colour a kind's icon looks from afar: the icon shrunk to one pixel.
+QColor kindColor(NodeKind kind)
+{
+    static std::array<QRgb, 64> colors{};
+    static std::array<bool, 64> known{};
+    const size_t slot = static_cast<size_t>(kind) % colors.size();
+    if (!known[slot]) {
+        const QImage icon = kindImage(kind, Canvas::IconSize)
+                                .convertToFormat(QImage::Format_ARGB32)
+                                .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QColor seen = icon.pixelColor(0, 0);
+        colors[slot] =
+            seen.alpha() < 40 ? qRgb(128, 128, 128) : qRgb(seen.red(), seen.green(), seen.blue());
+        known[slot] = true;
+    }
+    return QColor::fromRgb(colors[slot]);
+}
+
 } // namespace
 
 // Every link of the index in one colour, with only what `area` shows: the ends of the links
 // whose cells are near, and the legs lane by lane however many links run in a lane, so that a
 // frame costs what it shows. Lines go in one call; each arrowhead is drawn once.
 void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor &color,
-                const Canvas::Rect &area)
+                const Canvas::Rect &area, bool arrowheads)
 {
     std::vector<QLine> lines;
     std::unordered_set<std::array<int, 6>, TriangleHash> drawn;
     painter.setPen(QPen(color, 1));
     painter.setBrush(color);
     auto arrow = [&](const Canvas::Triangle &t) {
-        if (!drawn.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}).second)
+        if (!arrowheads || !drawn.insert({t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y}).second)
             return;
         const QPoint points[3] = {{t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y}};
         painter.drawPolygon(points, 3);
@@ -96,7 +119,7 @@ void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor 
             else
                 lines.emplace_back(from, lane->at, to, lane->at);
         }
-        if (lane->first > lane->last)
+        if (lane->first > lane->last || !arrowheads)
             continue;
         // The arrowheads on the lane's beat that the area can show.
         const int low = (lane->vertical ? clip.top : clip.left) - 4;
@@ -182,7 +205,9 @@ void paintNodeBox(QPainter &painter, const NodeData &node, const QColor &frame)
     painter.setPen(QPen(Qt::black, 1));
     const Canvas::Rect f = Canvas::IconFrame;
     painter.drawRect(QRect(at + QPoint(f.left, f.top), at + QPoint(f.right - 1, f.bottom - 1)));
-    const int dpr = std::max(1, int(painter.device() ? painter.device()->devicePixelRatio() : 1));
+    // Icons as sharp as the screen and the zoom draw them.
+    const double device = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const int dpr = std::max(1, int(std::ceil(device * painter.transform().m11() - 1e-6)));
     painter.drawImage(at + QPoint(Canvas::IconOrigin.x, Canvas::IconOrigin.y),
                       kindImage(node.kind, Canvas::IconSize, dpr));
     auto port = [&](const Canvas::Rect &r, const QColor &color) {
@@ -230,7 +255,10 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
 {
     const Canvas::CellRange cells =
         Canvas::cellsIn({area.left(), area.top(), area.right(), area.bottom()});
-    if (grid == GridStyle::Tiles) {
+    const bool light = painter.transform().m11() < LightDetailBelow;
+    if (light) {
+        painter.fillRect(area, Qt::white);
+    } else if (grid == GridStyle::Tiles) {
         // Tiles line up with the canvas's own cells wherever the area starts.
         const QPoint phase(((area.left() % CellSize) + CellSize) % CellSize,
                            ((area.top() % CellSize) + CellSize) % CellSize);
@@ -252,7 +280,7 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
     // Links: those near the area, the names over them, then the selected link and the
     // simulator's path over both.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
-    paintLinks(painter, links, colors.lineNotSelected, clip);
+    paintLinks(painter, links, colors.lineNotSelected, clip, !light);
     if (marks.names) {
         // A name runs below its cell and beside it: those of the cells around the area too.
         Canvas::CellRange around = cells;
@@ -285,6 +313,14 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
             const bool running = marks.showSimulatorPath && !marks.simulatorPath.empty() &&
                                  marks.simulatorPath.back() == id;
             const bool selected = id == marks.selected || contains(marks.multiSelection, id);
+            if (light) {
+                const Canvas::Rect box = Canvas::nodeBox(node->cell);
+                painter.fillRect(QRect(box.left, box.top, NodeBoxSize, NodeBoxSize),
+                                 running    ? colors.simulatorNode
+                                 : selected ? colors.nodeSelected
+                                            : kindColor(node->kind));
+                continue;
+            }
             paintNodeBox(painter, *node,
                          running    ? colors.simulatorNode
                          : selected ? colors.nodeSelected

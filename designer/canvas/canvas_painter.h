@@ -60,8 +60,10 @@ struct CanvasMarks
 enum class GridStyle { Tiles, Lines };
 
 // Paints the part `area` of the canvas (in canvas pixels, before scrolling) as the screen
-// shows it: the grid, the links, the node boxes. Work grows with the area, not the flow: node
-// boxes are looked up cell by cell and links come from the index by where they run.
+// shows it: the grid, the links, the node boxes; drawn small (the painter's scale well below
+// 1), a lighter picture: squares of the icons' colours, links without arrowheads, no grid. Work
+// grows with the area, not the flow: node boxes are looked up cell by cell and links come from the
+// index by where they run.
 void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkIndex &links,
                  const QRect &area, const CanvasMarks &marks, const CanvasColors &colors,
                  GridStyle grid = GridStyle::Tiles);
@@ -69,7 +71,7 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
 // Every link of the index in one colour, with only what `area` (canvas pixels) shows of them:
 // the same pixels as painting each link's whole route, at a cost that follows the area.
 void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor &color,
-                const Canvas::Rect &area);
+                const Canvas::Rect &area, bool arrowheads = true);
 
 // A link's segments and arrowheads in one colour, `width` pixels (or units) wide.
 void paintRoute(QPainter &painter, const Canvas::LinkRoute &route, const QColor &color,

@@ -21,6 +21,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vocara {
 
@@ -40,8 +41,6 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    horizontalScrollBar()->setSingleStep(CellSize);
-    verticalScrollBar()->setSingleStep(CellSize);
 
     // The link index follows each change of the flow's shape; a new flow files it anew.
     connect(&adapter, &DocumentAdapter::documentReset, this, &CVocaraView::rebuild);
@@ -103,22 +102,33 @@ void CVocaraView::settingsChanged()
 
 void CVocaraView::updateScrollRange()
 {
+    // The scroll bars count the view's pixels: the canvas at the zoom.
     const CanvasExtent extent = m_adapter.doc().canvasExtent();
     const QSize page = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, extent.width - page.width()));
-    verticalScrollBar()->setRange(0, std::max(0, extent.height - page.height()));
+    const int width = int(std::ceil(extent.width * m_zoom));
+    const int height = int(std::ceil(extent.height * m_zoom));
+    horizontalScrollBar()->setRange(0, std::max(0, width - page.width()));
+    verticalScrollBar()->setRange(0, std::max(0, height - page.height()));
     horizontalScrollBar()->setPageStep(page.width());
     verticalScrollBar()->setPageStep(page.height());
+    const int step = std::max(1, int(std::lround(CellSize * m_zoom)));
+    horizontalScrollBar()->setSingleStep(step);
+    verticalScrollBar()->setSingleStep(step);
 }
 
 Canvas::Point CVocaraView::canvasPoint(const QPoint &p) const
 {
-    return {p.x() + horizontalScrollBar()->value(), p.y() + verticalScrollBar()->value()};
+    const int x = p.x() + horizontalScrollBar()->value();
+    const int y = p.y() + verticalScrollBar()->value();
+    if (m_zoom == 1.0)
+        return {x, y};
+    return {int(std::floor(x / m_zoom)), int(std::floor(y / m_zoom))};
 }
 
 QPoint CVocaraView::viewportPoint(Canvas::Point p) const
 {
-    return {p.x - horizontalScrollBar()->value(), p.y - verticalScrollBar()->value()};
+    return {int(std::lround(p.x * m_zoom)) - horizontalScrollBar()->value(),
+            int(std::lround(p.y * m_zoom)) - verticalScrollBar()->value()};
 }
 
 Cell CVocaraView::firstVisibleCell() const
@@ -137,7 +147,15 @@ void CVocaraView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-scroll);
-    const QRect area = event->rect().translated(scroll);
+    QRect area = event->rect().translated(scroll);
+    if (m_zoom != 1.0) {
+        painter.scale(m_zoom, m_zoom);
+        // The canvas pixels the view's show, and the one beyond each edge that a part covers.
+        area = QRectF(area.left() / m_zoom, area.top() / m_zoom, area.width() / m_zoom,
+                      area.height() / m_zoom)
+                   .toAlignedRect()
+                   .adjusted(-1, -1, 1, 1);
+    }
     CanvasMarks marks = m_marks;
     const CanvasSelection &selection = m_adapter.selection();
     marks.selected = selection.node;

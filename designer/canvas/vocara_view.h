@@ -42,6 +42,18 @@ public:
     // The tool of the next click: a node kind, the sample tool or the pointer.
     CanvasTool tool() const { return m_tool; }
 
+    // The zoom, 0.1 to 4: the scale the canvas is drawn at.
+    static constexpr double MinZoom = 0.1;
+    static constexpr double MaxZoom = 4.0;
+    double zoom() const { return m_zoom; }
+    // Keeps the canvas point under `anchor` (a viewport point; its middle when none) in place.
+    void setZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
+    // Steps up (positive) or down the zoom ladder, about the pointer when it is on the canvas.
+    void zoomStep(int steps, std::optional<QPoint> anchor = std::nullopt);
+    // The whole flow (at most its own size) or the selection in the view.
+    void zoomToFit();
+    void zoomToSelection();
+
     // Each node's name under its box.
     bool showsNames() const { return m_showNames; }
     void setShowNames(bool on);
@@ -85,6 +97,7 @@ signals:
     void moveRequested(const std::vector<std::pair<vocara::NodeId, vocara::Cell>> &moves);
     void contextMenuRequested(vocara::NodeId underPointer, const QPoint &globalPos);
     void statusMessage(const QString &text);
+    void zoomChanged(double zoom);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,6 +135,9 @@ private:
     const IvrSettings *m_settings;
     CanvasMarks m_marks; // the simulator's path; the selection is filled in when painting
     bool m_showNames = false;
+    double m_zoom = 1.0;
+    int m_wheelZoom = 0; // eighths of a degree the wheel turned towards the next step
+    void zoomToArea(const QRect &area, double largest);
     CanvasTool m_tool;
     // What the left button is doing on the canvas.
     enum class Gesture {

@@ -176,6 +176,16 @@ void CVocaraView::wheelEvent(QWheelEvent *event)
         event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (delta == 0)
         return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        // A notch a step, about the point under the pointer.
+        m_wheelZoom += delta;
+        const int steps = m_wheelZoom / 120;
+        m_wheelZoom %= 120;
+        if (steps != 0)
+            zoomStep(steps, event->position().toPoint());
+        event->accept();
+        return;
+    }
     const bool sideways = event->buttons() & Qt::RightButton;
     pageScroll(sideways ? Qt::Horizontal : Qt::Vertical, delta < 0);
     event->accept();

@@ -90,6 +90,9 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     statusBar()->showMessage(qt(Ui::Ready));
     m_modeLabel = new QLabel(this);
     m_modeLabel->setObjectName(QStringLiteral("ModeLabel"));
+    auto *zoomLabel = new QLabel(this);
+    zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    statusBar()->addPermanentWidget(zoomLabel);
     statusBar()->addPermanentWidget(m_modeLabel);
 
     createActions();
@@ -100,6 +103,12 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     connect(m_view, &CVocaraView::fileDropped, this, &CMainFrame::openDropped);
     connect(m_view, &CVocaraView::placeRequested, this, &CMainFrame::placeNode);
     connectEditing();
+    auto showZoom = [zoomLabel](double zoom) {
+        zoomLabel->setText(
+            qt(Msg::fillIn(Ui::ZoomLevel, {std::to_string(std::lround(zoom * 100))})));
+    };
+    showZoom(m_view->zoom());
+    connect(m_view, &CVocaraView::zoomChanged, this, showZoom);
     connect(m_view, &CVocaraView::statusMessage, this,
             [this](const QString &text) { statusBar()->showMessage(text); });
     connect(m_view, &CVocaraView::toolChanged, this, [this](CanvasTool tool) {

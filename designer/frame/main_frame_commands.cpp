@@ -226,6 +226,24 @@ void CMainFrame::createMenus()
         m_view->setShowNames(on);
         viewPrefs().setNodeNames(on);
     });
+    QAction *zoomIn = addCommand(FrameCommand::ZoomIn, view, Ui::ZoomIn, {}, Ui::ZoomInPrompt);
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    connect(zoomIn, &QAction::triggered, this, [this] { m_view->zoomStep(1); });
+    QAction *zoomOut = addCommand(FrameCommand::ZoomOut, view, Ui::ZoomOut,
+                                  QKeySequence(Qt::CTRL | Qt::Key_Minus), Ui::ZoomOutPrompt);
+    connect(zoomOut, &QAction::triggered, this, [this] { m_view->zoomStep(-1); });
+    QAction *actual = addCommand(FrameCommand::ActualSize, view, Ui::ActualSize,
+                                 QKeySequence(Qt::CTRL | Qt::Key_0), Ui::ActualSizePrompt);
+    connect(actual, &QAction::triggered, this, [this] { m_view->setZoom(1.0); });
+    QAction *fit = addCommand(FrameCommand::ZoomToFit, view, Ui::ZoomToFit,
+                              QKeySequence(Qt::CTRL | Qt::Key_9), Ui::ZoomToFitPrompt);
+    connect(fit, &QAction::triggered, m_view, &CVocaraView::zoomToFit);
+    QAction *toSelection =
+        addCommand(FrameCommand::ZoomToSelection, view, Ui::ZoomToSelection,
+                   QKeySequence(Qt::CTRL | Qt::Key_8), Ui::ZoomToSelectionPrompt);
+    connect(toSelection, &QAction::triggered, m_view, &CVocaraView::zoomToSelection);
+    view->addSeparator();
     QAction *validation = addCommand(FrameCommand::Validation, view, Ui::Validation,
                                      QKeySequence(Qt::Key_F7), Ui::ValidationPrompt);
     connect(validation, &QAction::triggered, this, &CMainFrame::runValidation);
