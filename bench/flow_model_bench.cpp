@@ -1,4 +1,5 @@
 // How the flow model scales: building, looking up and tearing down flows of call-centre size.
+#include "document/flow_find.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 
@@ -77,5 +78,19 @@ void BM_RemoveEveryNode(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RemoveEveryNode)->Arg(1000)->Arg(10000)->Arg(1000000)->Complexity();
+
+// Find over every node's name and values: what the find bar waits for after a pause in typing.
+void BM_FindText(benchmark::State &state)
+{
+    RecordingDialogs dialogs;
+    CVocaraDoc doc(dialogs);
+    buildFlow(doc, static_cast<int>(state.range(0)));
+    doc.nodesInGridOrder();
+    size_t found = 0;
+    for (auto _ : state)
+        found += findNodes(doc, {"userinput no12", false, {}}).size();
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_FindText)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -56,6 +56,8 @@ inline constexpr std::string_view Copy = "&Copy";
 inline constexpr std::string_view Cut = "C&ut";
 inline constexpr std::string_view Paste = "&Paste";
 inline constexpr std::string_view SelectAll = "Select &All";
+inline constexpr std::string_view Find = "&Find...";
+inline constexpr std::string_view GoToNode = "&Go to Node...";
 
 inline constexpr std::string_view Toolbar = "&Toolbar";
 inline constexpr std::string_view StatusBar = "&Status Bar";
@@ -68,6 +70,18 @@ inline constexpr std::string_view ZoomOut = "Zoom &Out";
 inline constexpr std::string_view ActualSize = "&Actual Size";
 inline constexpr std::string_view ZoomToFit = "Zoom to &Fit";
 inline constexpr std::string_view ZoomToSelection = "Zoom to Se&lection";
+// The find bar over the canvas, and Go to Node.
+inline constexpr std::string_view FindPlaceholder = "Find a name or a property value";
+inline constexpr std::string_view FindWholeWord = "Whole &word";
+inline constexpr std::string_view FindAnyKind = "Any kind";
+inline constexpr std::string_view FindCount = "%s of %s";
+inline constexpr std::string_view FindNoMatch = "No matches";
+inline constexpr std::string_view FindingNodes = "Finding nodes...";
+inline constexpr std::string_view FindNext = "Next match (Enter)";
+inline constexpr std::string_view FindPrevious = "Previous match (Shift+Enter)";
+inline constexpr std::string_view FindClose = "Close (Esc)";
+inline constexpr std::string_view GoToTitle = "Go to Node";
+inline constexpr std::string_view GoToLabel = "&Node name:";
 // The zoom in the status bar: the percentage.
 inline constexpr std::string_view ZoomLevel = "%s%";
 
@@ -155,6 +169,8 @@ inline constexpr std::string_view StatusBarPrompt = "Show or hide the status bar
 inline constexpr std::string_view PropertiesPrompt = "Show or hide the Properties bar";
 inline constexpr std::string_view VariablesPrompt = "Show or hide the Variable bar";
 inline constexpr std::string_view ValidationPrompt = "Check the flow for errors";
+inline constexpr std::string_view FindPrompt = "Find nodes by name or property value";
+inline constexpr std::string_view GoToNodePrompt = "Select a node by its name";
 inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
 inline constexpr std::string_view ZoomInPrompt = "Draw the flow larger";
 inline constexpr std::string_view ZoomOutPrompt = "Draw the flow smaller";

@@ -26,7 +26,8 @@ DocumentAdapter::DocumentAdapter(UserDialogs &dialogs, QObject *parent)
         const std::string_view label = what == CVocaraDoc::AsideWork::Saving ? Ui::SavingFlow
                                        : what == CVocaraDoc::AsideWork::Exporting
                                            ? Ui::ExportingFlow
-                                           : Ui::CheckingFlow;
+                                       : what == CVocaraDoc::AsideWork::Finding ? Ui::FindingNodes
+                                                                                : Ui::CheckingFlow;
         runWithProgress(qt(label), job, QApplication::activeWindow());
     });
     m_doc->addObserver(&m_relay);

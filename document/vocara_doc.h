@@ -149,7 +149,7 @@ public:
     // Work that only reads the flow and grows with it (validation, a save's text and its
     // writing) is handed to this runner, which may do it on another thread while the window
     // waits and shows progress; nothing changes the flow meanwhile. Without one it runs here.
-    enum class AsideWork { Validating, Saving, Exporting };
+    enum class AsideWork { Validating, Saving, Exporting, Finding };
     using AsideRunner = std::function<void(AsideWork what, const std::function<void()> &job)>;
     void setAsideRunner(AsideRunner runner) { m_aside = std::move(runner); }
     void runAside(AsideWork what, const std::function<void()> &job) const;

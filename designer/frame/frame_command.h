@@ -26,6 +26,8 @@ enum class FrameCommand {
     Cut,
     Paste,
     SelectAll,
+    Find,
+    GoToNode,
     Toolbar,
     StatusBar,
     Properties,

@@ -4,6 +4,7 @@
 #include "designer/docks/variables_bar.h"
 
 #include "designer/canvas/canvas_export.h"
+#include "designer/canvas/find_bar.h"
 #include "designer/canvas/kind_icons.h"
 #include "designer/canvas/vocara_view.h"
 #include "designer/commands/edit_commands.h"
@@ -32,6 +33,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace vocara {
 
@@ -87,6 +89,9 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     setWindowIcon(applicationIcon());
     m_view = new CVocaraView(adapter, context.settings, this);
     setCentralWidget(m_view);
+    // Over the canvas's top edge when it is open.
+    m_findBar = new FindBar(adapter, *m_view, m_view);
+    m_findBar->hide();
     statusBar()->showMessage(qt(Ui::Ready));
     m_modeLabel = new QLabel(this);
     m_modeLabel->setObjectName(QStringLiteral("ModeLabel"));

@@ -33,6 +33,7 @@ class RecoveryKeeper;
 class NodeToolGrid;
 
 class CVocaraView;
+class FindBar;
 class DocumentAdapter;
 class CIVRSimulatorDlg;
 class PropertiesBar;
@@ -82,6 +83,9 @@ public:
     ~CMainFrame() override;
 
     CVocaraView *view() const { return m_view; }
+    FindBar *findBar() const { return m_findBar; }
+    // Selects the node of that name and shows it; false when the flow has none.
+    bool goToNode(const QString &name);
     DocumentAdapter &adapter() const { return m_adapter; }
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
@@ -210,6 +214,7 @@ private:
     DocumentAdapter &m_adapter;
     FrameContext m_context;
     CVocaraView *m_view = nullptr;
+    FindBar *m_findBar = nullptr;
     QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;

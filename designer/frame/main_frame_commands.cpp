@@ -1,13 +1,16 @@
 // The main window's commands: menus, toolbars and what enables them.
+#include "designer/canvas/find_bar.h"
 #include "designer/canvas/kind_icons.h"
 #include "designer/canvas/vocara_view.h"
 #include "designer/designer_text.h"
+#include "designer/dialogs/go_to_node_dialog.h"
 #include "designer/docks/node_tool_grid.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
 #include "designer/frame/view_prefs.h"
 #include "designer/qt_text.h"
 #include "document/clip_nodes.h"
+#include "document/flow_find.h"
 #include "document/ivr_settings.h"
 #include "document/user_dialogs.h"
 
@@ -201,6 +204,18 @@ void CMainFrame::createMenus()
         updateCommands();
     });
 
+    edit->addSeparator();
+    QAction *find =
+        addCommand(FrameCommand::Find, edit, Ui::Find, QKeySequence::Find, Ui::FindPrompt);
+    connect(find, &QAction::triggered, m_findBar, &FindBar::open);
+    QAction *goTo = addCommand(FrameCommand::GoToNode, edit, Ui::GoToNode,
+                               QKeySequence(Qt::CTRL | Qt::Key_G), Ui::GoToNodePrompt);
+    connect(goTo, &QAction::triggered, this, [this] {
+        GoToNodeDialog dialog(m_adapter.doc(), this);
+        if (runDialog(dialog) == QDialog::Accepted)
+            goToNode(dialog.chosenName());
+    });
+
     QMenu *view = bar->addMenu(qt(Ui::ViewMenu));
     QAction *toolbars = addCommand(FrameCommand::Toolbar, view, Ui::Toolbar, {}, Ui::ToolbarPrompt);
     toolbars->setCheckable(true);
@@ -381,6 +396,17 @@ void CMainFrame::chooseSample(const std::string &sample)
 {
     m_sample = sample;
     m_view->setTool(CanvasTool::sample());
+}
+
+bool CMainFrame::goToNode(const QString &name)
+{
+    const NodeId id = nodeNamed(m_adapter.doc(), utf8(name));
+    if (id == NoNode)
+        return false;
+    m_view->selectNode(id);
+    m_view->scrollNodeIntoView(id);
+    m_view->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void CMainFrame::switchPane(int step)

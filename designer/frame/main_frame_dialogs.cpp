@@ -1,6 +1,7 @@
 // The main window's dialogs: the options sheet, the validation window, the keyboard help,
 // the attached files and the dialplan settings.
 #include "designer/app/recovery_keeper.h"
+#include "designer/canvas/find_bar.h"
 #include "designer/canvas/vocara_view.h"
 #include "designer/designer_text.h"
 #include "designer/dialog_text.h"
@@ -21,6 +22,7 @@
 #include "document/user_dialogs.h"
 #include "platform/folders.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QStatusBar>
@@ -180,6 +182,12 @@ QWidget *CMainFrame::openForPicture(const QString &name)
                                         : name == QLatin1String("server") ? 2
                                                                           : 0);
         dialog = sheet;
+    } else if (name == QLatin1String("find")) {
+        // The find bar at its first match of a word the sample menu has.
+        m_findBar->open();
+        m_findBar->textField()->setText(QStringLiteral("pin"));
+        m_findBar->step(1);
+        return this;
     } else if (name == QLatin1String("validation")) {
         runValidation();
         return m_validation;

@@ -1,11 +1,18 @@
-// Zooming the canvas: about the pointer, with the keys, to the flow and to the selection; what
-// is clicked, hovered and highlighted at any zoom.
+// Finding one's way: zooming the canvas (about the pointer, with the keys, to the flow and to
+// the selection; what is clicked, hovered and highlighted at any zoom), Find and Go to Node.
+#include "designer/canvas/find_bar.h"
 #include "designer/canvas/vocara_view.h"
+#include "designer/dialogs/go_to_node_dialog.h"
 #include "tests/designer/designer_fixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QWheelEvent>
 
 using namespace vocara;
@@ -113,4 +120,64 @@ TEST_F(Zoom, TheKeysFitTheFlowOrTheSelectionAndComeBackToItsOwnSize)
     // The simulator's running node is scrolled into view at this zoom too.
     view().highlightRunningNode(doc().nodeAt({30, 0}), true);
     EXPECT_TRUE(shown({30, 0}));
+}
+
+TEST_F(Zoom, FindWalksItsMatchesAndGoToNodeSelectsByName)
+{
+    FindBar &bar = *frame->findBar();
+    EXPECT_FALSE(bar.isVisible());
+    canvas()->setFocus();
+    QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_TRUE(bar.textField()->hasFocus());
+
+    // "e" is in Welcome, Check, Yes and Bye (and "No" has none): Enter walks them in grid
+    // order, Shift+Enter back, each selected with its properties shown.
+    QTest::keyClicks(bar.textField(), QStringLiteral("E"));
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(view().selectedNode(), doc().nodeAt({1, 0}));
+    EXPECT_EQ(bar.countText(), QStringLiteral("1 of 4"));
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(view().selectedNode(), doc().nodeAt({30, 0})); // Bye, scrolled to
+    EXPECT_TRUE(canvas()->rect().contains(cellCentre({30, 0})));
+    EXPECT_EQ(bar.countText(), QStringLiteral("4 of 4"));
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(bar.countText(), QStringLiteral("1 of 4")); // round again
+    QTest::keyClick(bar.textField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar.countText(), QStringLiteral("4 of 4"));
+
+    // Whole words and a kind narrow it; a property value is found too.
+    bar.wholeWordBox()->setChecked(true);
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(bar.countText(), QStringLiteral("No matches"));
+    bar.textField()->setText(QStringLiteral("a.wav"));
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(view().selectedNode(), doc().nodeAt({1, 0}));
+    bar.kindBox()->setCurrentIndex(bar.kindBox()->findText(QStringLiteral("Compare")));
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(bar.countText(), QStringLiteral("No matches"));
+    // An edit is found at once.
+    adapter->mutableDoc().setNodeValue(doc().nodeAt({2, 0}), "var1", "a.wav");
+    QTest::keyClick(bar.textField(), Qt::Key_Return);
+    EXPECT_EQ(view().selectedNode(), doc().nodeAt({2, 0}));
+
+    QTest::keyClick(bar.textField(), Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(view().hasFocus());
+
+    // Ctrl+G: the name typed, with the names that start with it offered.
+    frame->setDialogRunner([](QDialog &dialog) {
+        auto &goTo = dynamic_cast<GoToNodeDialog &>(dialog);
+        QTest::keyClicks(goTo.nameField(), QStringLiteral("by"));
+        const QStringList offered =
+            qobject_cast<QStringListModel *>(goTo.nameField()->completer()->model())->stringList();
+        EXPECT_EQ(offered, QStringList{QStringLiteral("Bye")});
+        goTo.nameField()->setText(QStringLiteral("Check"));
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(frame.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view().selectedNode(), doc().nodeAt({2, 0}));
+    EXPECT_FALSE(frame->goToNode(QStringLiteral("Nobody")));
 }
