@@ -65,6 +65,7 @@ inline constexpr std::string_view Properties = "Properties";
 inline constexpr std::string_view Variables = "Va&riables";
 inline constexpr std::string_view Validation = "&Validation";
 inline constexpr std::string_view NodeNames = "&Node Names";
+inline constexpr std::string_view OverviewCommand = "Over&view";
 inline constexpr std::string_view ZoomIn = "Zoom &In";
 inline constexpr std::string_view ZoomOut = "Zoom &Out";
 inline constexpr std::string_view ActualSize = "&Actual Size";
@@ -95,6 +96,7 @@ inline constexpr std::string_view About = "&About Vocara...";
 
 // The docking bars' titles.
 inline constexpr std::string_view PropertiesBar = "Properties";
+inline constexpr std::string_view OverviewBar = "Overview";
 inline constexpr std::string_view VariableBar = "Variable";
 inline constexpr std::string_view PropertiesPlaceholder = "Select a node to see its properties";
 // When the property grid's plugin is missing or broken; the reason follows.
@@ -171,6 +173,7 @@ inline constexpr std::string_view VariablesPrompt = "Show or hide the Variable b
 inline constexpr std::string_view ValidationPrompt = "Check the flow for errors";
 inline constexpr std::string_view FindPrompt = "Find nodes by name or property value";
 inline constexpr std::string_view GoToNodePrompt = "Select a node by its name";
+inline constexpr std::string_view OverviewPrompt = "Show or hide the whole flow in miniature";
 inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
 inline constexpr std::string_view ZoomInPrompt = "Draw the flow larger";
 inline constexpr std::string_view ZoomOutPrompt = "Draw the flow smaller";

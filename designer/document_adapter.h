@@ -111,6 +111,8 @@ signals:
     void nodeRemoved(vocara::NodeId id);
     void nodeChanged(vocara::NodeId id);
     void nodeMoved(vocara::NodeId id);
+    // A node came to a cell (+1) or left it (-1): added, removed or moved.
+    void cellCountChanged(vocara::Cell cell, int change);
     void linkAdded(vocara::NodeId parent, vocara::NodeId child);
     void linkRemoved(vocara::NodeId parent, vocara::NodeId child);
     void variablesChanged();
@@ -132,14 +134,24 @@ private:
         explicit Relay(DocumentAdapter &adapter)
             : m_adapter(adapter)
         {}
-        void nodeAdded(NodeId id, Cell) override { emit m_adapter.nodeAdded(id); }
-        void nodeRemoved(NodeId id, Cell) override
+        void nodeAdded(NodeId id, Cell cell) override
+        {
+            emit m_adapter.cellCountChanged(cell, 1);
+            emit m_adapter.nodeAdded(id);
+        }
+        void nodeRemoved(NodeId id, Cell cell) override
         {
             m_adapter.forgetInSelection(id);
+            emit m_adapter.cellCountChanged(cell, -1);
             emit m_adapter.nodeRemoved(id);
         }
         void nodeChanged(NodeId id) override { emit m_adapter.nodeChanged(id); }
-        void nodeMoved(NodeId id, Cell, Cell) override { emit m_adapter.nodeMoved(id); }
+        void nodeMoved(NodeId id, Cell from, Cell to) override
+        {
+            emit m_adapter.cellCountChanged(from, -1);
+            emit m_adapter.cellCountChanged(to, 1);
+            emit m_adapter.nodeMoved(id);
+        }
         void linkAdded(NodeId parent, NodeId child) override
         {
             emit m_adapter.linkAdded(parent, child);

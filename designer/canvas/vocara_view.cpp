@@ -390,6 +390,7 @@ void CVocaraView::highlightRunningNode(NodeId id, bool restart)
         m_marks.simulatorPath.push_back(id);
     scrollNodeIntoView(id);
     viewport()->update();
+    emit simulatorPathChanged();
 }
 
 void CVocaraView::clearSimulatorPath()
@@ -397,6 +398,7 @@ void CVocaraView::clearSimulatorPath()
     m_marks.simulatorPath.clear();
     m_marks.showSimulatorPath = false;
     viewport()->update();
+    emit simulatorPathChanged();
 }
 
 } // namespace vocara

@@ -53,6 +53,9 @@ public:
     // The whole flow (at most its own size) or the selection in the view.
     void zoomToFit();
     void zoomToSelection();
+    // The canvas pixels the view shows; scrolls the canvas point to the view's middle.
+    QRectF visibleCanvas() const;
+    void centerOn(double x, double y);
 
     // Each node's name under its box.
     bool showsNames() const { return m_showNames; }
@@ -98,6 +101,7 @@ signals:
     void contextMenuRequested(vocara::NodeId underPointer, const QPoint &globalPos);
     void statusMessage(const QString &text);
     void zoomChanged(double zoom);
+    void simulatorPathChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

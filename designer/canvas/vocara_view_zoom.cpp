@@ -78,9 +78,19 @@ void CVocaraView::zoomToArea(const QRect &area, double largest)
         {largest, double(page.width()) / area.width(), double(page.height()) / area.height()});
     setZoom(zoom);
     // The area's middle in the middle of the view.
-    const QPoint middle = area.center();
-    horizontalScrollBar()->setValue(int(std::lround(middle.x() * m_zoom)) - page.width() / 2);
-    verticalScrollBar()->setValue(int(std::lround(middle.y() * m_zoom)) - page.height() / 2);
+    centerOn(area.center().x(), area.center().y());
+}
+
+QRectF CVocaraView::visibleCanvas() const
+{
+    return QRectF(horizontalScrollBar()->value() / m_zoom, verticalScrollBar()->value() / m_zoom,
+                  viewport()->width() / m_zoom, viewport()->height() / m_zoom);
+}
+
+void CVocaraView::centerOn(double x, double y)
+{
+    horizontalScrollBar()->setValue(int(std::lround(x * m_zoom)) - viewport()->width() / 2);
+    verticalScrollBar()->setValue(int(std::lround(y * m_zoom)) - viewport()->height() / 2);
 }
 
 void CVocaraView::zoomToFit()

@@ -32,6 +32,7 @@ enum class FrameCommand {
     StatusBar,
     Properties,
     Variables,
+    Overview,
     Validation,
     NodeNames,
     ZoomIn,

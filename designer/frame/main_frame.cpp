@@ -12,6 +12,7 @@
 #include "designer/dialog_text.h"
 #include "designer/dialogs/designer_dialogs.h"
 #include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/overview.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
 #include "document/flow_format.h"
@@ -233,6 +234,14 @@ void CMainFrame::createDocks()
     };
     bindToggle(m_propertiesDock, FrameCommand::Properties);
     bindToggle(m_variableDock, FrameCommand::Variables);
+
+    // The miniature, on the right until the user puts it elsewhere; open when asked for.
+    m_overviewDock = new QDockWidget(qt(Ui::OverviewBar), this);
+    m_overviewDock->setObjectName(QStringLiteral("Overview"));
+    m_overviewDock->setWidget(new Overview(m_adapter, *m_view, m_overviewDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
+    bindToggle(m_overviewDock, FrameCommand::Overview);
+    action(FrameCommand::Overview)->setChecked(false);
 }
 
 bool CMainFrame::restoreWindowLayout()

@@ -97,6 +97,7 @@ public:
     QToolBar *nodeToolBar() const { return m_nodeBar; }
     QDockWidget *propertiesDock() const { return m_propertiesDock; }
     QDockWidget *variableDock() const { return m_variableDock; }
+    QDockWidget *overviewDock() const { return m_overviewDock; }
     PropertiesBar *propertiesBar() const { return m_propertiesBar; }
     VariablesBar *variablesBar() const { return m_variablesBar; }
     const QTimer &autoSaveTimer() const { return m_autoSave; }
@@ -215,6 +216,7 @@ private:
     FrameContext m_context;
     CVocaraView *m_view = nullptr;
     FindBar *m_findBar = nullptr;
+    QDockWidget *m_overviewDock = nullptr;
     QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;

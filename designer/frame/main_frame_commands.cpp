@@ -231,6 +231,7 @@ void CMainFrame::createMenus()
     connect(status, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
     addCommand(FrameCommand::Properties, view, Ui::Properties, {}, Ui::PropertiesPrompt);
     addCommand(FrameCommand::Variables, view, Ui::Variables, {}, Ui::VariablesPrompt);
+    addCommand(FrameCommand::Overview, view, Ui::OverviewCommand, {}, Ui::OverviewPrompt);
     view->addSeparator();
     QAction *names =
         addCommand(FrameCommand::NodeNames, view, Ui::NodeNames, {}, Ui::NodeNamesPrompt);

@@ -188,6 +188,9 @@ QWidget *CMainFrame::openForPicture(const QString &name)
         m_findBar->textField()->setText(QStringLiteral("pin"));
         m_findBar->step(1);
         return this;
+    } else if (name == QLatin1String("overview")) {
+        action(FrameCommand::Overview)->setChecked(true);
+        return this;
     } else if (name == QLatin1String("validation")) {
         runValidation();
         return m_validation;

@@ -3,11 +3,13 @@
 #include "designer/canvas/find_bar.h"
 #include "designer/canvas/vocara_view.h"
 #include "designer/dialogs/go_to_node_dialog.h"
+#include "designer/docks/overview.h"
 #include "tests/designer/designer_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -180,4 +182,49 @@ TEST_F(Zoom, FindWalksItsMatchesAndGoToNodeSelectsByName)
     QTest::keyClick(frame.get(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(view().selectedNode(), doc().nodeAt({2, 0}));
     EXPECT_FALSE(frame->goToNode(QStringLiteral("Nobody")));
+}
+
+TEST_F(Zoom, TheOverviewFollowsTheCanvasAndMovesIt)
+{
+    frame->resize(1000, 500);
+    QDockWidget *dock = frame->overviewDock();
+    EXPECT_FALSE(dock->isVisible());
+    frame->action(FrameCommand::Overview)->trigger();
+    ASSERT_TRUE(dock->isVisible());
+    auto &overview = dynamic_cast<Overview &>(*dock->widget());
+    overview.resize(200, 300);
+    overview.rebuild(); // as it does once a resize pauses
+    auto at = [](QPointF p) {
+        return QPoint(int(p.x()), int(p.y()));
+    };
+
+    // Nodes show where they are; the frame is the part the canvas shows, and follows it.
+    const QImage picture = overview.grab().toImage();
+    const QPointF bye = overview.placeOf(24, 30 * CellSize + 24);
+    EXPECT_LT(qGray(picture.pixel(at(bye))), 128);
+    const QRectF top = overview.visibleFrame();
+    view().verticalScrollBar()->setValue(view().verticalScrollBar()->maximum());
+    EXPECT_GT(overview.visibleFrame().top(), top.top());
+    view().setZoom(0.5, QPoint(0, 0));
+    EXPECT_GT(overview.visibleFrame().height(), top.height() * 1.5);
+    view().setZoom(1.0, QPoint(0, 0));
+
+    // A click elsewhere brings the view there; a drag of the frame carries it along.
+    view().verticalScrollBar()->setValue(0);
+    QTest::mouseClick(&overview, Qt::LeftButton, {}, overview.placeOf(24, 30 * CellSize).toPoint());
+    EXPECT_TRUE(canvas()->rect().contains(cellCentre({30, 0})));
+    view().verticalScrollBar()->setValue(0);
+    const QPoint grab = overview.visibleFrame().center().toPoint() + QPoint(0, 2);
+    QTest::mousePress(&overview, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(&overview, grab + QPoint(0, 20));
+    QTest::mouseRelease(&overview, Qt::LeftButton, {}, grab + QPoint(0, 20));
+    EXPECT_NEAR(overview.visibleFrame().center().y(), grab.y() - 2 + 20, 2);
+
+    // A node placed, then taken away, comes and goes in the miniature.
+    const QPointF free = overview.placeOf(10 * CellSize + 24, 20 * CellSize + 24);
+    EXPECT_GT(qGray(overview.grab().toImage().pixel(at(free))), 200);
+    const NodeId added = adapter->mutableDoc().createNode({20, 10}, Kind::Hang);
+    EXPECT_LT(qGray(overview.grab().toImage().pixel(at(free))), 128);
+    adapter->mutableDoc().removeNode(added);
+    EXPECT_GT(qGray(overview.grab().toImage().pixel(at(free))), 200);
 }
