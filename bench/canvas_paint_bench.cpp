@@ -148,6 +148,34 @@ BENCHMARK(BM_PaintMenuTreeTop)->MENU_SIZES;
 BENCHMARK(BM_PaintMenuTreeMiddle)->MENU_SIZES;
 BENCHMARK(BM_PaintMenuTreeBottom)->MENU_SIZES;
 
+// A frame of the top of the menu tree with its top menu selected: every menu's time-out comes
+// back to it, and each of those links is drawn in the selection colour where it shows.
+void BM_PaintSelectedHub(benchmark::State &state)
+{
+    const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
+    NodeId hub = NoNode;
+    for (NodeId id : doc.nodesInGridOrder()) {
+        if (hub == NoNode || doc.node(id)->parents.size() > doc.node(hub)->parents.size())
+            hub = id;
+    }
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    Canvas::LinkIndex links;
+    links.rebuild(doc);
+    CanvasMarks marks;
+    marks.selected = hub;
+    Canvas::LinkIndex selected; // filed as the view does when the node is selected
+    selected.rebuildOf(doc, hub);
+    marks.selectedLinks = &selected;
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        paintCanvas(painter, doc, links, frame.rect(), marks, CanvasColors{});
+        painter.end();
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["links in"] = static_cast<double>(doc.node(hub)->parents.size());
+}
+BENCHMARK(BM_PaintSelectedHub)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // A frame of the middle of the menu tree at a zoom (in percent), with names as the window has
 // them at first: at a low zoom the view shows many more cells, drawn lighter.
 void BM_PaintMenuTreeZoomed(benchmark::State &state)

@@ -142,6 +142,42 @@ bool runBefore(const auto &a, const auto &b)
 
 void LinkIndex::rebuild(const CVocaraDoc &doc)
 {
+    clearAll();
+    const std::vector<NodeId> &order = doc.nodesInGridOrder();
+    size_t links = 0;
+    for (NodeId id : order)
+        links += doc.node(id)->children.size();
+    m_links.reserve(links);
+    for (NodeId id : order) {
+        const NodeData *parent = doc.node(id);
+        for (NodeId childId : parent->children) {
+            if (const NodeData *child = doc.node(childId))
+                m_links.push_back({id, childId, parent->cell, child->cell});
+        }
+    }
+    fileLinks(doc);
+}
+
+void LinkIndex::rebuildOf(const CVocaraDoc &doc, NodeId id)
+{
+    clearAll();
+    const NodeData *node = doc.node(id);
+    if (node) {
+        m_links.reserve(node->children.size() + node->parents.size());
+        for (NodeId childId : node->children) {
+            if (const NodeData *child = doc.node(childId))
+                m_links.push_back({id, childId, node->cell, child->cell});
+        }
+        for (NodeId parentId : node->parents) {
+            if (const NodeData *parent = doc.node(parentId); parent && parentId != id)
+                m_links.push_back({parentId, id, parent->cell, node->cell});
+        }
+    }
+    fileLinks(doc);
+}
+
+void LinkIndex::clearAll()
+{
     m_links.clear();
     m_flags.clear();
     m_goneCount = 0;
@@ -157,18 +193,10 @@ void LinkIndex::rebuild(const CVocaraDoc &doc)
     m_dirty.clear();
     m_remerged.clear();
     m_stale = false;
-    const std::vector<NodeId> &order = doc.nodesInGridOrder();
-    size_t links = 0;
-    for (NodeId id : order)
-        links += doc.node(id)->children.size();
-    m_links.reserve(links);
-    for (NodeId id : order) {
-        const NodeData *parent = doc.node(id);
-        for (NodeId childId : parent->children) {
-            if (const NodeData *child = doc.node(childId))
-                m_links.push_back({id, childId, parent->cell, child->cell});
-        }
-    }
+}
+
+void LinkIndex::fileLinks(const CVocaraDoc &doc)
+{
     m_flags.assign(m_links.size(), 0);
     m_ids.reserve(m_links.size());
     for (std::uint32_t i = 0; i < m_links.size(); ++i) {

@@ -63,6 +63,8 @@ public:
     };
 
     void rebuild(const CVocaraDoc &doc);
+    // Only the links into and out of one node (what its selection draws in another colour).
+    void rebuildOf(const CVocaraDoc &doc, NodeId id);
     // The document changed under the index: the next `refresh` rebuilds it.
     void invalidate() { m_stale = true; }
     bool isStale() const { return m_stale; }
@@ -133,6 +135,9 @@ private:
     };
     using PairKey = std::pair<NodeId, NodeId>;
 
+    void clearAll();
+    // Files the links of m_links: strips, ends and lanes.
+    void fileLinks(const CVocaraDoc &doc);
     std::uint32_t idOf(NodeId parent, NodeId child) const;
     std::uint32_t append(const CVocaraDoc &doc, NodeId parent, NodeId child);
     // Takes a link out; its child's end, if it drew it, is drawn by another link.

@@ -289,6 +289,18 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         ++around.lastColumn;
         paintNames(painter, doc, around);
     }
+    // The links in and out of the selected node, in the selection colour, lane by lane as the
+    // others: a top menu that thousands of time-outs come back to costs what shows of them.
+    if (marks.selectedLinks)
+        paintLinks(painter, *marks.selectedLinks, colors.lineSelected, clip, !light);
+    if (const NodeData *from = doc.node(marks.hoveredLink.parent)) {
+        if (const NodeData *to = doc.node(marks.hoveredLink.child)) {
+            const bool selected = marks.hoveredLink == marks.selectedLink ||
+                                  from->id == marks.selected || to->id == marks.selected;
+            paintRoute(painter, Canvas::linkRoute(from->cell, to->cell, clip),
+                       selected ? colors.lineSelected : colors.lineNotSelected, 2);
+        }
+    }
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)

@@ -52,7 +52,10 @@ struct CanvasMarks
     Canvas::LinkHit selectedLink;
     std::vector<NodeId> simulatorPath;
     bool showSimulatorPath = false;
-    bool names = false; // each node's name under its box
+    bool names = false;          // each node's name under its box
+    Canvas::LinkHit hoveredLink; // drawn emphasised
+    // The selected node's links, filed on their own (LinkIndex::rebuildOf the node).
+    const Canvas::LinkIndex *selectedLinks = nullptr;
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for

@@ -56,14 +56,17 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
     connect(&adapter, &DocumentAdapter::nodeChanged, this, [this] { viewport()->update(); });
     connect(&adapter, &DocumentAdapter::linkAdded, this, [this](NodeId from, NodeId to) {
         m_links.linkAdded(m_adapter.doc(), from, to);
+        m_selectedLinksStale = true;
         viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](NodeId from, NodeId to) {
         m_links.linkRemoved(m_adapter.doc(), from, to);
+        m_selectedLinksStale = true;
         viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::nodeMoved, this, [this](NodeId id) {
         m_links.nodeMoved(m_adapter.doc(), id);
+        m_selectedLinksStale = true;
         updateScrollRange();
         viewport()->update();
     });
@@ -73,6 +76,7 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
 void CVocaraView::rebuild()
 {
     m_marks = {};
+    m_selectedLinksStale = true;
     // A flow just opened comes with its links filed.
     // The links of the flow that went are freed aside (a large flow's take a while); a flow
     // just opened comes with its own filed, any other is filed on the next frame.
@@ -162,6 +166,13 @@ void CVocaraView::paintEvent(QPaintEvent *event)
     marks.multiSelection = selection.group;
     marks.selectedLink = selection.link;
     marks.names = m_showNames;
+    marks.hoveredLink = m_hoveredLink;
+    if (marks.selected != m_selectedLinksOf || m_selectedLinksStale) {
+        m_selectedLinks.rebuildOf(m_adapter.doc(), marks.selected);
+        m_selectedLinksOf = marks.selected;
+        m_selectedLinksStale = false;
+    }
+    marks.selectedLinks = &m_selectedLinks;
     paintCanvas(painter, m_adapter.doc(), links(), area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {
@@ -307,14 +318,21 @@ void CVocaraView::followPointerForTooltip(const QPoint &pos)
 {
     const Canvas::Point p = canvasPoint(pos);
     const NodeId hit = Canvas::onNodeBox(p) ? m_adapter.doc().nodeAt(Canvas::cellAt(p)) : NoNode;
-    if (hit == m_tipNode)
-        return;
-    // Out of the box the pointer rested in: the window goes; a new box starts the timer.
-    hideTooltip();
-    m_tipNode = hit;
-    if (hit != NoNode)
-        m_tipTimer.start(m_tipDelay);
-    emit statusMessage(hit != NoNode ? nodeAndKind(hit) : qt(Ui::Ready));
+    if (hit != m_tipNode) {
+        // Out of the box the pointer rested in: the window goes; a new box starts the timer.
+        hideTooltip();
+        m_tipNode = hit;
+        if (hit != NoNode)
+            m_tipTimer.start(m_tipDelay);
+        emit statusMessage(hit != NoNode ? nodeAndKind(hit) : qt(Ui::Ready));
+    }
+    // The link under the pointer stands out, off the boxes.
+    const Canvas::LinkHit link =
+        hit == NoNode ? links().linkAt(m_adapter.doc(), p) : Canvas::LinkHit{};
+    if (link != m_hoveredLink) {
+        m_hoveredLink = link;
+        viewport()->update();
+    }
 }
 
 QString CVocaraView::nodeAndKind(NodeId id) const
@@ -341,6 +359,10 @@ void CVocaraView::showTooltip()
 
 void CVocaraView::hideTooltip()
 {
+    if (m_hoveredLink != Canvas::LinkHit{}) {
+        m_hoveredLink = {};
+        viewport()->update();
+    }
     m_tipTimer.stop();
     m_tipNode = NoNode;
     m_tooltip.clear();

@@ -81,6 +81,7 @@ public:
 
     // The tooltip text shown over the node under the pointer, empty while none shows.
     const QString &shownTooltip() const { return m_tooltip; }
+    Canvas::LinkHit hoveredLink() const { return m_hoveredLink; }
     // How long the pointer rests on a node box before its tooltip shows (tests: 0).
     void setTooltipDelay(int milliseconds) { m_tipDelay = milliseconds; }
     NodeTooltip *tooltipWindow() const { return m_tip; }
@@ -158,9 +159,14 @@ private:
     QTimer m_tipTimer;
     int m_tipDelay = 700;
     NodeId m_tipNode = NoNode;
+    Canvas::LinkHit m_hoveredLink; // the link under the pointer
     // The links filed for painting and hit-testing, filed anew after the flow changed shape.
     const Canvas::LinkIndex &links() const;
     mutable Canvas::LinkIndex m_links;
+    // The selected node's links, filed again when the selection or the flow's links change.
+    Canvas::LinkIndex m_selectedLinks;
+    NodeId m_selectedLinksOf = NoNode;
+    bool m_selectedLinksStale = true;
 };
 
 } // namespace vocara

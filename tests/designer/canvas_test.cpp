@@ -304,3 +304,44 @@ TEST(CanvasLinks, LaneByLaneTheSamePixelsAsLinkByLink)
         }
     }
 }
+
+TEST_F(Canvas, ASelectedNodesLinksAndTheLinkUnderThePointerStandOut)
+{
+    const QColor red(255, 0, 0);
+    auto colourAt = [&](QPoint at) {
+        return canvas()->grab().toImage().pixelColor(at);
+    };
+    // The links into and out of the selected node take the selection colour, names or not.
+    const QPoint into = cellCentre({1, 0}) + QPoint(0, 23);
+    const QPoint outOf = cellCentre({2, 0}) + QPoint(0, 23);
+    for (bool names : {true, false}) {
+        view().setShowNames(names);
+        view().clearSelection();
+        EXPECT_NE(colourAt(outOf), red);
+        view().selectNode(doc().nodeAt({2, 0}));
+        EXPECT_EQ(colourAt(into), red) << names;
+        EXPECT_EQ(colourAt(outOf), red) << names;
+    }
+    view().clearSelection();
+
+    // The long leg from "Yes" down to "Bye": under the pointer it is drawn two pixels wide.
+    const vocara::Canvas::LinkRoute route = vocara::Canvas::linkRoute({3, 0}, {30, 0});
+    const auto leg =
+        std::max_element(route.segments.begin(), route.segments.end(),
+                         [](const vocara::Canvas::Segment &a, const vocara::Canvas::Segment &b) {
+                             return std::abs(a.to.y - a.from.y) < std::abs(b.to.y - b.from.y);
+                         });
+    const vocara::Canvas::Point middle{leg->from.x, (leg->from.y + leg->to.y) / 2};
+    view().centerOn(middle.x, middle.y);
+    const QPoint shown = view().viewportPoint(middle);
+    const QPoint beside = shown - QPoint(1, 0); // where the wider pen reaches
+    const QColor before = colourAt(beside);
+    QTest::mouseMove(canvas(), shown);
+    EXPECT_EQ(view().hoveredLink(),
+              (vocara::Canvas::LinkHit{doc().nodeAt({3, 0}), doc().nodeAt({30, 0})}));
+    EXPECT_NE(colourAt(beside), before);
+    // Off it, the link is as it was.
+    QTest::mouseMove(canvas(), shown + QPoint(20, 0));
+    EXPECT_EQ(view().hoveredLink(), vocara::Canvas::LinkHit{});
+    EXPECT_EQ(colourAt(beside), before);
+}
