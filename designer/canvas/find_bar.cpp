@@ -164,6 +164,13 @@ void FindBar::step(int direction)
     const NodeId id = m_matches[size_t(m_current)];
     m_view.selectNode(id);
     m_view.scrollNodeIntoView(id);
+    // Not under the bar itself.
+    if (const NodeData *node = m_adapter.doc().node(id)) {
+        const Canvas::Rect box = Canvas::nodeBox(node->cell);
+        const int hidden = height() - m_view.viewportPoint({box.left, box.top}).y();
+        if (hidden > 0)
+            m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() - hidden - 4);
+    }
     showCount();
 }
 
