@@ -258,6 +258,24 @@ TEST_F(Export, PrintedPagesHoldEveryNodeAtFourTimesTheScale)
     EXPECT_TRUE(reddish(second.pixelColor(30, 46)));
     EXPECT_FALSE(reddish(second.pixelColor(30, 86)));
     EXPECT_EQ(CanvasPrint(doc(), {6824, 4772}).pageCount(), 2);
+
+    // With names, "Welcome" is printed between its frame and the next row's.
+    auto inked = [&](const CanvasLook &look) {
+        QImage named(950, 1200, QImage::Format_RGB32);
+        named.fill(Qt::white);
+        {
+            QPainter painter(&named);
+            CanvasPrint(doc(), {}, look).paintPage(painter, 0, QRectF(0, 0, 950, 1200));
+        }
+        if (const char *keep = std::getenv("VOCARA_KEEP_PRINT_PAGE"))
+            named.save(QString::fromLocal8Bit(keep) + QStringLiteral(".names.png"));
+        int dark = 0;
+        for (int y = 88; y < 98; ++y)
+            for (int x = 12; x < 28; ++x)
+                dark += qGray(named.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(inked({{}, true}), inked({}) + 3);
 }
 
 TEST_F(Export, APrintedPageShowsTheLinksThatOnlyPassThroughIt)
