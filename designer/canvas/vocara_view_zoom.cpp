@@ -4,6 +4,7 @@
 #include "designer/document_adapter.h"
 #include "document/vocara_doc.h"
 
+#include <QCursor>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ void CVocaraView::setZoom(double zoom, std::optional<QPoint> anchor)
     verticalScrollBar()->setValue(int(std::lround(y * m_zoom)) - at.y());
     viewport()->update();
     emit zoomChanged(m_zoom);
+    // Another node may be under the pointer now: the status line follows.
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->underMouse() && viewport()->rect().contains(pointer))
+        followPointerForTooltip(pointer);
 }
 
 void CVocaraView::zoomStep(int steps, std::optional<QPoint> anchor)
