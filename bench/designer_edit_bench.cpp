@@ -79,6 +79,27 @@ void BM_MoveNode(benchmark::State &state)
     }
 }
 
+// The top menu, which every menu's time-out comes back to: the edit is as long as its links.
+void BM_MoveHub(benchmark::State &state)
+{
+    Session &s = session(static_cast<int>(state.range(0)));
+    const CVocaraDoc &doc = s.adapter.doc();
+    NodeId hub = NoNode;
+    for (NodeId id : doc.nodesInGridOrder()) {
+        if (hub == NoNode || doc.node(id)->parents.size() > doc.node(hub)->parents.size())
+            hub = id;
+    }
+    const Cell home = doc.node(hub)->cell;
+    int step = 0;
+    for (auto _ : state) {
+        s.adapter.moveNodes({{hub, ++step % 2 ? s.free : home}});
+        frame(s);
+    }
+    if (step % 2)
+        s.adapter.moveNodes({{hub, home}});
+    state.counters["links in"] = static_cast<double>(doc.node(hub)->parents.size());
+}
+
 void BM_LinkAndUnlink(benchmark::State &state)
 {
     Session &s = session(static_cast<int>(state.range(0)));
@@ -155,6 +176,7 @@ void BM_FrameOnly(benchmark::State &state)
 BENCHMARK(BM_FrameOnly)->SIZES;
 BENCHMARK(BM_PlaceNode)->SIZES;
 BENCHMARK(BM_MoveNode)->SIZES;
+BENCHMARK(BM_MoveHub)->SIZES;
 BENCHMARK(BM_LinkAndUnlink)->SIZES;
 BENCHMARK(BM_DeleteNode)->SIZES;
 BENCHMARK(BM_UndoRedoPlace)->SIZES;

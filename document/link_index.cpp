@@ -277,10 +277,15 @@ std::uint32_t LinkIndex::idOf(NodeId parent, NodeId child) const
     return *it;
 }
 
-void LinkIndex::countChange()
+size_t LinkIndex::changeLimit() const
 {
     // Past a point, filing everything again costs less than looking at the edits aside.
-    if (++m_changes > std::max<size_t>(4096, m_links.size() / 16))
+    return std::max<size_t>(4096, m_links.size() / 16);
+}
+
+void LinkIndex::countChange()
+{
+    if (++m_changes > changeLimit())
         m_stale = true;
 }
 
@@ -343,6 +348,12 @@ void LinkIndex::nodeMoved(const CVocaraDoc &doc, NodeId id)
     const NodeData *node = doc.node(id);
     if (m_stale || !node)
         return;
+    // A node with more links than the edits kept aside may reach: everything is filed anew
+    // at once, without first looking at each link aside.
+    if (m_changes + node->parents.size() + node->children.size() > changeLimit()) {
+        m_stale = true;
+        return;
+    }
     // Every link at the node is filed again from its new cell.
     auto refile = [&](NodeId parent, NodeId child) {
         const std::uint32_t old = idOf(parent, child);

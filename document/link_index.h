@@ -145,6 +145,7 @@ private:
     void runsOf(const Link &link, std::uint32_t id, std::vector<Run> &runs) const;
     static void mergeLane(std::vector<Run>::const_iterator first,
                           std::vector<Run>::const_iterator last, std::vector<LinkLeg> &lanes);
+    size_t changeLimit() const;
     void countChange();
     bool endNear(const Rect &a, Cell cell) const;
 
