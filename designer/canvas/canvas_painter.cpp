@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,22 +66,25 @@ struct TriangleHash
 // its icon's colour.
 constexpr double LightDetailBelow = 0.4;
 
-// The colour a kind's icon looks from afar: the icon shrunk to one pixel.
+// The colour a kind's icon looks from afar: the icon shrunk to one pixel. Worked out once a
+// kind; pictures are drawn on worker threads too.
 QColor kindColor(NodeKind kind)
 {
-    static std::array<QRgb, 64> colors{};
-    static std::array<bool, 64> known{};
-    const size_t slot = static_cast<size_t>(kind) % colors.size();
-    if (!known[slot]) {
+    static std::mutex lock;
+    static std::unordered_map<NodeKind, QRgb> colors;
+    const std::lock_guard hold(lock);
+    auto it = colors.find(kind);
+    if (it == colors.end()) {
         const QImage icon = kindImage(kind, Canvas::IconSize)
                                 .convertToFormat(QImage::Format_ARGB32)
                                 .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QColor seen = icon.pixelColor(0, 0);
-        colors[slot] =
-            seen.alpha() < 40 ? qRgb(128, 128, 128) : qRgb(seen.red(), seen.green(), seen.blue());
-        known[slot] = true;
+        it = colors
+                 .emplace(kind, seen.alpha() < 40 ? qRgb(128, 128, 128)
+                                                  : qRgb(seen.red(), seen.green(), seen.blue()))
+                 .first;
     }
-    return QColor::fromRgb(colors[slot]);
+    return QColor::fromRgb(it->second);
 }
 
 } // namespace

@@ -24,10 +24,12 @@ constexpr size_t MostMarks = 4096;
 
 } // namespace
 
-Overview::Overview(DocumentAdapter &adapter, CVocaraView &view, QWidget *parent)
+Overview::Overview(DocumentAdapter &adapter, CVocaraView &view, const IvrSettings *settings,
+                   QWidget *parent)
     : QWidget(parent)
     , m_adapter(adapter)
     , m_view(view)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("Overview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -115,7 +117,7 @@ void Overview::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.drawImage(0, 0, m_picture);
-    const CanvasColors colors = CanvasColors::fromSettings(nullptr);
+    const CanvasColors colors = CanvasColors::fromSettings(m_settings);
     const CVocaraDoc &doc = m_adapter.doc();
     const int side = std::max(3, int(1.0 / m_cellsPerPixel));
     auto mark = [&](NodeId id, const QColor &colour) {

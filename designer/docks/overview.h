@@ -12,6 +12,7 @@ namespace vocara {
 
 class CVocaraView;
 class DocumentAdapter;
+class IvrSettings;
 
 // The whole flow in miniature: a dot where nodes are, the part the canvas shows as a frame that
 // follows scrolling and zoom, the selection and the simulator's running node. A click or a drag
@@ -22,7 +23,9 @@ class Overview : public QWidget
     Q_OBJECT
 
 public:
-    Overview(DocumentAdapter &adapter, CVocaraView &view, QWidget *parent = nullptr);
+    // The marks take the user's colours from `settings` (the defaults without).
+    Overview(DocumentAdapter &adapter, CVocaraView &view, const IvrSettings *settings,
+             QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {240, 200}; }
     // The frame of the canvas's visible part, in this widget's pixels.
@@ -47,6 +50,7 @@ private:
 
     DocumentAdapter &m_adapter;
     CVocaraView &m_view;
+    const IvrSettings *m_settings;
     QTimer m_later; // a rebuild waits for a pause in resizing
     QImage m_picture;
     std::vector<std::uint32_t> m_counts; // nodes on each pixel

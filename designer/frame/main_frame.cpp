@@ -238,7 +238,7 @@ void CMainFrame::createDocks()
     // The miniature, on the right until the user puts it elsewhere; open when asked for.
     m_overviewDock = new QDockWidget(qt(Ui::OverviewBar), this);
     m_overviewDock->setObjectName(QStringLiteral("Overview"));
-    m_overviewDock->setWidget(new Overview(m_adapter, *m_view, m_overviewDock));
+    m_overviewDock->setWidget(new Overview(m_adapter, *m_view, m_context.settings, m_overviewDock));
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
     bindToggle(m_overviewDock, FrameCommand::Overview);
     action(FrameCommand::Overview)->setChecked(false);
