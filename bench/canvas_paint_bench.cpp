@@ -159,11 +159,15 @@ void BM_PaintSelectedHub(benchmark::State &state)
             hub = id;
     }
     QImage frame(1920, 1080, QImage::Format_RGB32);
+    // In lanes, as the window draws links under names.
     Canvas::LinkIndex links;
+    links.setLanes(true);
     links.rebuild(doc);
     CanvasMarks marks;
     marks.selected = hub;
+    marks.names = true;
     Canvas::LinkIndex selected; // filed as the view does when the node is selected
+    selected.setLanes(true);
     selected.rebuildOf(doc, hub);
     marks.selectedLinks = &selected;
     for (auto _ : state) {
@@ -192,6 +196,7 @@ void BM_PaintMenuTreeZoomed(benchmark::State &state)
     const QPoint origin(std::max(0, last.column * CellSize / 2 - shown.width() / 2),
                         std::max(0, last.row * CellSize / 2 - shown.height() / 2));
     Canvas::LinkIndex links;
+    links.setLanes(true);
     links.rebuild(doc);
     CanvasMarks marks;
     marks.names = true;
@@ -209,20 +214,20 @@ BENCHMARK(BM_PaintMenuTreeZoomed)
     ->ArgsProduct({{1000, 1000000}, {10, 25, 50, 100, 400}})
     ->Unit(benchmark::kMillisecond);
 
-// Filing every link of the menu tree (done when the flow is opened and after an edit).
+// Filing every link of the menu tree (done when the flow is opened and after an edit), in
+// lanes (the second argument 1) or classic.
 void BM_LinkIndexRebuildMenuTree(benchmark::State &state)
 {
     const CVocaraDoc &doc = menuFlow(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Canvas::LinkIndex links;
+        links.setLanes(state.range(1) != 0);
         links.rebuild(doc);
         benchmark::DoNotOptimize(links.size());
     }
 }
 BENCHMARK(BM_LinkIndexRebuildMenuTree)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -96,6 +96,7 @@ bool DocumentAdapter::open(const QString &path)
     // Read off the window's thread: a large flow keeps the window painting, with progress;
     // the canvas's link index is filed there too, and taken when the canvas sees the flow.
     m_openedLinks = std::make_unique<Canvas::LinkIndex>();
+    m_openedLinks->setLanes(m_linkLanes);
     Canvas::LinkIndex *links = m_openedLinks.get();
     const bool opened =
         openOffThread(*m_doc, m_doc->dialogs(), utf8(path), QApplication::activeWindow(),

@@ -72,6 +72,9 @@ public:
     // The canvas's link index of a flow just opened, filed while it was read; the canvas takes
     // it when it rebuilds (none: it files the links itself).
     std::unique_ptr<Canvas::LinkIndex> takeOpenedLinks() { return std::move(m_openedLinks); }
+    // Whether the canvas draws links in lanes of their own: how a flow's links are filed as it
+    // is read.
+    void setLinkLanes(bool on) { m_linkLanes = on; }
 
     // The selection, kept here for every widget; a change is announced once.
     const CanvasSelection &selection() const { return m_selection; }
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<CVocaraDoc> m_doc;
     std::vector<ClipRecord> m_copyList;
     std::unique_ptr<Canvas::LinkIndex> m_openedLinks;
+    bool m_linkLanes = false;
     CanvasSelection m_selection;
     QUndoStack m_undo;
 };

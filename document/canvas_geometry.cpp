@@ -43,31 +43,36 @@ std::pair<int, int> stepsWithin(int base, int direction, int offset, int step, i
 // With a clip, only the arrowheads along the legs that fall inside it are made: a link that
 // runs the height of a large flow costs what a view shows of it.
 LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const Rect &outPort,
-                const Rect &inPort, int s, const Rect *clip = nullptr, bool endsOnly = false)
+                const Rect &inPort, int s, bool lanes, const Rect *clip = nullptr,
+                bool endsOnly = false)
 {
     LinkRoute r;
     const int d = child.column >= parent.column ? 1 : -1;
     const int stub = 6 * s;
+    const bool straightBelow = child.column == parent.column && child.row == parent.row + 1;
+    // In lanes, the child's stub reaches the lowest of the lanes above it, and a link across in
+    // a higher one turns down to it; a parent right above reaches down to it too.
+    const int stubEnd = ct - stub + (lanes ? LaneSpacing * s : 0);
+    const int legY = ct - stub + (lanes ? acrossLane(parent) * LaneSpacing * s : 0);
+    const int outEnd = straightBelow ? stubEnd : pb + stub;
     // The two stubs with their arrowheads pointing down into the child.
-    r.segments.push_back({{px, outPort.top + (outPort.bottom - outPort.top) / 2}, {px, pb + stub}});
+    r.segments.push_back({{px, outPort.top + (outPort.bottom - outPort.top) / 2}, {px, outEnd}});
     r.arrows.push_back({Point{px - 2 * s, pb + 2 * s}, {px + 2 * s, pb + 2 * s}, {px, pb + 4 * s}});
-    r.segments.push_back({{cx, inPort.top + (inPort.bottom - inPort.top) / 2}, {cx, ct - stub}});
+    r.segments.push_back({{cx, inPort.top + (inPort.bottom - inPort.top) / 2}, {cx, stubEnd}});
     r.arrows.push_back({Point{cx - 2 * s, ct - 4 * s}, {cx + 2 * s, ct - 4 * s}, {cx, ct - 2 * s}});
     const int widen = 4 * s;
     r.hitAreas.push_back(
-        Rect{outPort.left - widen, outPort.top, outPort.right + widen, outPort.bottom + stub}
-            .normalized());
+        Rect{outPort.left - widen, outPort.top, outPort.right + widen, outEnd}.normalized());
     r.hitAreas.push_back(
-        Rect{inPort.left - widen, inPort.top - stub, inPort.right + widen, inPort.bottom}
+        Rect{inPort.left - widen, std::min(legY, stubEnd), inPort.right + widen, inPort.bottom}
             .normalized());
 
-    const bool straightBelow = child.column == parent.column && child.row == parent.row + 1;
     if (!straightBelow) {
         const int jogY = pb + stub;
-        const int legY = ct - stub;
-        const int gutter = px + 25 * s * d;
+        const int gutter =
+            px + 25 * s * d + (lanes ? downLane(parent, child) * LaneSpacing * s : 0);
         const int step = 50 * s;
-        r.segments.push_back({{px, jogY}, {px + 26 * s * d, jogY}});
+        r.segments.push_back({{px, jogY}, {gutter + s * d, jogY}});
         r.arrows.push_back({Point{px + 12 * s * d, jogY - 2 * s},
                             {px + 12 * s * d, jogY + 2 * s},
                             {px + 14 * s * d, jogY}});
@@ -106,8 +111,10 @@ LinkRoute route(Cell parent, Cell child, int px, int pb, int cx, int ct, const R
                                 {x - toChild * 2 * s, legY + 2 * s},
                                 {x, legY}});
         }
+        if (!endsOnly && legY != stubEnd)
+            r.segments.push_back({{cx, legY}, {cx, stubEnd}});
         const int band = 4 * s;
-        r.hitAreas.push_back(Rect{px, jogY - band, px + 26 * s * d, jogY + band}.normalized());
+        r.hitAreas.push_back(Rect{px, jogY - band, gutter + s * d, jogY + band}.normalized());
         r.hitAreas.push_back(Rect{cx, legY - band, gutter, legY + band}.normalized());
         r.hitAreas.push_back(Rect{gutter - 2 * s, jogY, gutter + 2 * s, legY}.normalized());
     }
@@ -159,7 +166,7 @@ bool onOutPort(Point p)
 
 namespace {
 
-LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip, bool endsOnly = false)
+LinkRoute screenRoute(Cell parent, Cell child, bool lanes, const Rect *clip, bool endsOnly = false)
 {
     const Rect from = nodeBox(parent);
     const Rect to = nodeBox(child);
@@ -167,28 +174,40 @@ LinkRoute screenRoute(Cell parent, Cell child, const Rect *clip, bool endsOnly =
     const Rect in =
         offset(Rect{InPort.left, InPort.top, InPort.right, InPort.bottom - 1}, {to.left, to.top});
     return route(parent, child, (out.left + out.right) / 2, out.bottom, (in.left + in.right) / 2,
-                 in.top, out, in, 1, clip, endsOnly);
+                 in.top, out, in, 1, lanes, clip, endsOnly);
 }
 
 } // namespace
 
-LinkRoute linkRoute(Cell parent, Cell child)
+int downLane(Cell parent, Cell child)
 {
-    return screenRoute(parent, child, nullptr);
+    const int d = child.column >= parent.column ? 1 : -1;
+    return -d * (1 + (parent.row & 1));
 }
 
-LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip)
+int acrossLane(Cell parent)
+{
+    static constexpr int lanes[3] = {0, -1, 1};
+    return lanes[(parent.row + parent.column) % 3];
+}
+
+LinkRoute linkRoute(Cell parent, Cell child, bool lanes)
+{
+    return screenRoute(parent, child, lanes, nullptr);
+}
+
+LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip, bool lanes)
 {
     const Rect area = clip.normalized();
-    return screenRoute(parent, child, &area);
+    return screenRoute(parent, child, lanes, &area);
 }
 
-LinkRoute linkEnds(Cell parent, Cell child)
+LinkRoute linkEnds(Cell parent, Cell child, bool lanes)
 {
-    return screenRoute(parent, child, nullptr, true);
+    return screenRoute(parent, child, lanes, nullptr, true);
 }
 
-std::vector<LinkLeg> linkLegs(Cell parent, Cell child)
+std::vector<LinkLeg> linkLegs(Cell parent, Cell child, bool lanes)
 {
     // The same measures as the route's, at the screen's size.
     if (child.column == parent.column && child.row == parent.row + 1)
@@ -206,9 +225,18 @@ std::vector<LinkLeg> linkLegs(Cell parent, Cell child)
     const int stub = 6;
     const int step = 50;
     const int jogY = pb + stub;
-    const int legY = ct - stub;
-    const int gutter = px + 25 * d;
-    std::vector<LinkLeg> legs(2);
+    const int legY = ct - stub + (lanes ? acrossLane(parent) * LaneSpacing : 0);
+    const int stubEnd = ct - stub + (lanes ? LaneSpacing : 0);
+    const int gutter = px + 25 * d + (lanes ? downLane(parent, child) * LaneSpacing : 0);
+    std::vector<LinkLeg> legs(legY != stubEnd ? 3 : 2);
+    if (legY != stubEnd) {
+        // From a higher lane down to the child's stub.
+        LinkLeg &turn = legs[2];
+        turn.vertical = true;
+        turn.at = cx;
+        turn.from = std::min(legY, stubEnd);
+        turn.to = std::max(legY, stubEnd);
+    }
     LinkLeg &down = legs[0];
     down.vertical = true;
     down.at = gutter;
@@ -238,7 +266,7 @@ std::vector<LinkLeg> linkLegs(Cell parent, Cell child)
     return legs;
 }
 
-LinkHit linkAt(const CVocaraDoc &doc, Point p)
+LinkHit linkAt(const CVocaraDoc &doc, Point p, bool lanes)
 {
     for (NodeId id : doc.nodesInGridOrder()) {
         const NodeData *parent = doc.node(id);
@@ -246,7 +274,7 @@ LinkHit linkAt(const CVocaraDoc &doc, Point p)
             const NodeData *child = doc.node(childId);
             if (!child)
                 continue;
-            const LinkRoute r = linkRoute(parent->cell, child->cell);
+            const LinkRoute r = linkRoute(parent->cell, child->cell, lanes);
             if (!r.bounds.contains(p))
                 continue;
             for (const Rect &area : r.hitAreas) {
@@ -380,12 +408,12 @@ Rect inPort(Cell cell)
     return {c.left + 92, c.top + 15, c.left + 108, c.top + 25};
 }
 
-LinkRoute linkRoute(Cell parent, Cell child)
+LinkRoute linkRoute(Cell parent, Cell child, bool lanes)
 {
     const Rect out = outPort(parent);
     const Rect in = inPort(child);
     return route(parent, child, (out.left + out.right) / 2, out.bottom, (in.left + in.right) / 2,
-                 in.top, out, in, Scale);
+                 in.top, out, in, Scale, lanes);
 }
 
 } // namespace Print

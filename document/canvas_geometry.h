@@ -80,17 +80,32 @@ struct LinkRoute
 // The right-angle route from a parent's out-port to a child's in-port: two stubs, and unless
 // the child sits right below, a jog into the gutter between columns, a leg along it and a leg
 // across to the child, with arrowheads every cell.
-LinkRoute linkRoute(Cell parent, Cell child);
+//
+// Drawn the classic way, every link of a parent and of its neighbours runs down the middle of
+// the same gutter and across on the same line above a row. With `lanes`, each parent's legs
+// keep to lanes LaneSpacing pixels apart, so that neighbouring parents (in the next column or
+// the next row) never share one: down the gutter on the parent's side of its middle, one or
+// two lanes out by the parent's row, and across above the child in one of three lanes by the
+// parent's row and column, turning down at the child to the lowest lane, where the child's
+// stub ends.
+LinkRoute linkRoute(Cell parent, Cell child, bool lanes = false);
 // The same route with only the arrowheads that fall inside `clip` (canvas pixels): what a view
 // paints of a link however long it is.
-LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip);
+LinkRoute linkRoute(Cell parent, Cell child, const Rect &clip, bool lanes = false);
+
+inline constexpr int LaneSpacing = 2;
+// The lanes of a link's legs, in LaneSpacing steps from the classic lines: the one down the
+// gutter (-2, -1, 1 or 2, toward the parent) and the one across above the child (-1, 0 or 1).
+int downLane(Cell parent, Cell child);
+int acrossLane(Cell parent);
 
 // A route without its two long legs and their arrowheads: the stubs, the jog, and the three
 // arrowheads at the ends (segments and arrows in the order linkRoute gives them).
-LinkRoute linkEnds(Cell parent, Cell child);
+LinkRoute linkEnds(Cell parent, Cell child, bool lanes = false);
 
-// The two long legs of a link's route (none for a child right below its parent): the line
-// down (or up) the gutter and the line across to the child, and the arrowheads along each, at
+// The long legs of a link's route (none for a child right below its parent): the line down
+// (or up) the gutter and the line across to the child, in lanes also the turn down to the
+// child's stub from a higher lane (a third leg, a line only), and the arrowheads along each, at
 // `first`, `first + 50`, ... up to `last` (in increasing coordinate; none when first > last),
 // pointing `direction` (+1: down or right).
 struct LinkLeg
@@ -103,7 +118,7 @@ struct LinkLeg
     int first = 1;
     int last = 0;
 };
-std::vector<LinkLeg> linkLegs(Cell parent, Cell child);
+std::vector<LinkLeg> linkLegs(Cell parent, Cell child, bool lanes = false);
 
 // The first link (parents in grid order, then children in order) whose hit areas contain the
 // point; {NoNode, NoNode} when none does.
@@ -113,7 +128,7 @@ struct LinkHit
     NodeId child = NoNode;
     auto operator<=>(const LinkHit &) const = default;
 };
-LinkHit linkAt(const CVocaraDoc &doc, Point p);
+LinkHit linkAt(const CVocaraDoc &doc, Point p, bool lanes = false);
 
 // The cells a rectangle of the canvas touches, clamped to the grid (for painting only what
 // is visible).
@@ -168,7 +183,7 @@ Rect icon(Cell cell);
 Rect outPort(Cell cell);
 Rect inPort(Cell cell);
 // The route of a link at print scale.
-LinkRoute linkRoute(Cell parent, Cell child);
+LinkRoute linkRoute(Cell parent, Cell child, bool lanes = false);
 } // namespace Print
 
 } // namespace Canvas

@@ -88,7 +88,7 @@ Rect LinkIndex::acrossStrip(Cell from, Cell to)
 
 void LinkIndex::runsOf(const Link &link, std::uint32_t id, std::vector<Run> &runs) const
 {
-    for (const LinkLeg &leg : linkLegs(link.from, link.to)) {
+    for (const LinkLeg &leg : linkLegs(link.from, link.to, m_ownLanes)) {
         runs.push_back(Run::make({leg.vertical, leg.at, 0}, leg.from, leg.to, id));
         if (leg.first <= leg.last)
             runs.push_back(
@@ -537,7 +537,7 @@ LinkHit LinkIndex::linkAt(const CVocaraDoc &doc, Point p) const
     };
     std::optional<Hit> best;
     for (const Link *link : linksNear({p.x, p.y, p.x, p.y})) {
-        const LinkRoute r = linkRoute(link->from, link->to);
+        const LinkRoute r = linkRoute(link->from, link->to, m_ownLanes);
         if (!r.bounds.contains(p) ||
             std::none_of(r.hitAreas.begin(), r.hitAreas.end(),
                          [&](const Rect &area) { return area.contains(p); }))

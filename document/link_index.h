@@ -65,6 +65,16 @@ public:
     void rebuild(const CVocaraDoc &doc);
     // Only the links into and out of one node (what its selection draws in another colour).
     void rebuildOf(const CVocaraDoc &doc, NodeId id);
+    // Whether links keep to lanes of their own (see linkRoute); a change files them anew on
+    // the next `refresh`.
+    void setLanes(bool on)
+    {
+        if (on != m_ownLanes) {
+            m_ownLanes = on;
+            m_stale = true;
+        }
+    }
+    bool lanes() const { return m_ownLanes; }
     // The document changed under the index: the next `refresh` rebuilds it.
     void invalidate() { m_stale = true; }
     bool isStale() const { return m_stale; }
@@ -154,6 +164,7 @@ private:
     std::vector<std::uint8_t> m_flags;
     size_t m_goneCount = 0;
     bool m_stale = true;
+    bool m_ownLanes = false;
     std::unordered_map<int, IntervalSet> m_byColumn;      // down strips, by bucket of columns
     std::unordered_map<int, IntervalSet> m_byRow;         // across strips, by bucket of rows
     std::unordered_map<int, IntervalSet> m_endsByColumn;  // both ends, by bucket of columns

@@ -69,6 +69,7 @@ void paintWhole(QPainter &painter, const CVocaraDoc &doc, const QSize &size, Gri
                 const CanvasLook &look)
 {
     Canvas::LinkIndex links;
+    links.setLanes(look.names);
     links.rebuild(doc);
     paintTiles(painter, doc, links, QRect(QPoint(0, 0), size), grid, look);
 }
@@ -94,6 +95,7 @@ bool writePdf(QIODevice &file, const CVocaraDoc &doc, const QSize &size, const C
     }
     pdf.setPageSize(pageSize(parts.front()));
     Canvas::LinkIndex links;
+    links.setLanes(look.names);
     links.rebuild(doc);
     QPainter painter(&pdf);
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -46,9 +46,9 @@ const QPixmap &gridTile()
 
 // Only what `area` shows of the link: a long link's arrowheads elsewhere are not even made.
 void paintLink(QPainter &painter, Cell parent, Cell child, const QColor &color,
-               const Canvas::Rect &area)
+               const Canvas::Rect &area, bool lanes)
 {
-    paintRoute(painter, Canvas::linkRoute(parent, child, area), color);
+    paintRoute(painter, Canvas::linkRoute(parent, child, area, lanes), color);
 }
 
 struct TriangleHash
@@ -106,19 +106,22 @@ void paintLinks(QPainter &painter, const Canvas::LinkIndex &links, const QColor 
         painter.drawPolygon(points, 3);
     };
     for (const Canvas::LinkIndex::Link *link : links.endsNear(area)) {
-        const Canvas::LinkRoute ends = Canvas::linkEnds(link->from, link->to);
+        const Canvas::LinkRoute ends = Canvas::linkEnds(link->from, link->to, links.lanes());
         for (const Canvas::Segment &s : ends.segments)
             lines.emplace_back(s.from.x, s.from.y, s.to.x, s.to.y);
         for (const Canvas::Triangle &t : ends.arrows)
             arrow(t);
     }
     const Canvas::Rect clip = area.normalized();
+    // Drawn small, a piece of a lane shorter than a pixel (a turn from one lane to the next)
+    // would not show.
+    const int shortest = arrowheads ? 0 : int(1.0 / std::max(painter.transform().m11(), 1e-3));
     for (const Canvas::LinkLeg *lane : links.lanesNear(clip)) {
         // Only the part of a long lane that the area shows (a picture drawn in parts would
         // otherwise hold it again and again).
         const int from = std::max(lane->from, (lane->vertical ? clip.top : clip.left) - 1);
         const int to = std::min(lane->to, (lane->vertical ? clip.bottom : clip.right) + 1);
-        if (lane->from <= lane->to && from <= to) {
+        if (lane->from <= lane->to && from <= to && lane->to - lane->from >= shortest) {
             if (lane->vertical)
                 lines.emplace_back(lane->at, from, lane->at, to);
             else
@@ -282,18 +285,9 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         }
     }
 
-    // Links: those near the area, the names over them, then the selected link and the
-    // simulator's path over both.
+    // Links: those near the area, then the selected link and the simulator's path over them.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
     paintLinks(painter, links, colors.lineNotSelected, clip, !light);
-    if (marks.names) {
-        // A name runs below its cell and beside it: those of the cells around the area too.
-        Canvas::CellRange around = cells;
-        around.firstRow = std::max(0, around.firstRow - 1);
-        around.firstColumn = std::max(0, around.firstColumn - 1);
-        ++around.lastColumn;
-        paintNames(painter, doc, around);
-    }
     // The links in and out of the selected node, in the selection colour, lane by lane as the
     // others: a top menu that thousands of time-outs come back to costs what shows of them.
     if (marks.selectedLinks)
@@ -302,21 +296,32 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         if (const NodeData *to = doc.node(marks.hoveredLink.child)) {
             const bool selected = marks.hoveredLink == marks.selectedLink ||
                                   from->id == marks.selected || to->id == marks.selected;
-            paintRoute(painter, Canvas::linkRoute(from->cell, to->cell, clip),
+            paintRoute(painter, Canvas::linkRoute(from->cell, to->cell, clip, links.lanes()),
                        selected ? colors.lineSelected : colors.lineNotSelected, 2);
         }
     }
     const NodeData *linkParent = doc.node(marks.selectedLink.parent);
     const NodeData *linkChild = doc.node(marks.selectedLink.child);
     if (linkParent && linkChild)
-        paintLink(painter, linkParent->cell, linkChild->cell, colors.lineSelected, clip);
+        paintLink(painter, linkParent->cell, linkChild->cell, colors.lineSelected, clip,
+                  links.lanes());
     if (marks.showSimulatorPath) {
         for (size_t i = 1; i < marks.simulatorPath.size(); ++i) {
             const NodeData *from = doc.node(marks.simulatorPath[i - 1]);
             const NodeData *to = doc.node(marks.simulatorPath[i]);
             if (from && to && contains(from->children, to->id))
-                paintLink(painter, from->cell, to->cell, colors.simulatorPath, clip);
+                paintLink(painter, from->cell, to->cell, colors.simulatorPath, clip, links.lanes());
         }
+    }
+
+    // The names over every link (a selected one shows through their patches), under the boxes.
+    if (marks.names) {
+        // A name runs below its cell and beside it: those of the cells around the area too.
+        Canvas::CellRange around = cells;
+        around.firstRow = std::max(0, around.firstRow - 1);
+        around.firstColumn = std::max(0, around.firstColumn - 1);
+        ++around.lastColumn;
+        paintNames(painter, doc, around);
     }
 
     // Node boxes, cell by cell.

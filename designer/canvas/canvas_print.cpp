@@ -60,7 +60,7 @@ void CanvasPrint::paintPage(QPainter &painter, int page, const QRectF &target) c
     const Canvas::Rect screenArea{area.left / Scale - CellSize, area.top / Scale - CellSize,
                                   area.right / Scale + CellSize, area.bottom / Scale + CellSize};
     for (const Canvas::LinkIndex::Link *link : links().linksNear(screenArea)) {
-        const Canvas::LinkRoute route = linkRoute(link->from, link->to);
+        const Canvas::LinkRoute route = linkRoute(link->from, link->to, m_names);
         if (route.bounds.intersects(area))
             paintRoute(painter, route, m_colors.lineNotSelected, Scale);
     }

@@ -85,6 +85,7 @@ void CVocaraView::rebuild()
         opened = std::make_unique<Canvas::LinkIndex>();
     std::swap(m_links, *opened);
     freeAside(std::move(opened));
+    updateLanes();
     m_tool = CanvasTool::pointer();
     m_gesture = Gesture::Idle;
     updateScrollRange();
@@ -96,7 +97,21 @@ void CVocaraView::rebuild()
 void CVocaraView::setShowNames(bool on)
 {
     m_showNames = on;
+    updateLanes();
     viewport()->update();
+}
+
+void CVocaraView::updateLanes()
+{
+    // Links keep to lanes of their own wherever the picture is not the classic one: under
+    // names, and zoomed in, where the lanes a few pixels apart show as such.
+    const bool lanes = m_showNames || m_zoom > 1.0;
+    m_adapter.setLinkLanes(lanes);
+    if (lanes == m_links.lanes())
+        return;
+    m_links.setLanes(lanes);
+    m_selectedLinks.setLanes(lanes);
+    m_selectedLinksStale = true;
 }
 
 void CVocaraView::settingsChanged()

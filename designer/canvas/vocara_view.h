@@ -139,6 +139,8 @@ private:
     DocumentAdapter &m_adapter;
     const IvrSettings *m_settings;
     CanvasMarks m_marks; // the simulator's path; the selection is filled in when painting
+    // Whether the links keep to lanes of their own, as the names and the zoom call for.
+    void updateLanes();
     bool m_showNames = false;
     double m_zoom = 1.0;
     int m_wheelZoom = 0; // eighths of a degree the wheel turned towards the next step

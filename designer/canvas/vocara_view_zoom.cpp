@@ -42,6 +42,7 @@ void CVocaraView::setZoom(double zoom, std::optional<QPoint> anchor)
     const double x = (at.x() + horizontalScrollBar()->value()) / m_zoom;
     const double y = (at.y() + verticalScrollBar()->value()) / m_zoom;
     m_zoom = zoom;
+    updateLanes();
     hideTooltip();
     updateScrollRange();
     horizontalScrollBar()->setValue(int(std::lround(x * m_zoom)) - at.x());

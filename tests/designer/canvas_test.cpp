@@ -273,34 +273,38 @@ TEST(CanvasLinks, LaneByLaneTheSamePixelsAsLinkByLink)
         if (i % 3 == 0)
             doc.linkUnchecked(nodes[i], nodes[(i * 17) % i + 1]);
     }
-    Canvas::LinkIndex index;
-    index.rebuild(doc);
-    const QColor colour(0, 0, 139);
-    for (int top = -100; top < 4600; top += 530) {
-        for (int left = -100; left < 3600; left += 610) {
-            const QRect area(left, top, 640, 480);
-            auto picture = [&](auto paint) {
-                QImage image(area.size(), QImage::Format_RGB32);
-                image.fill(Qt::white);
-                QPainter painter(&image);
-                painter.translate(-area.topLeft());
-                paint(painter);
-                painter.end();
-                return image;
-            };
-            const QImage lanes = picture([&](QPainter &painter) {
-                paintLinks(painter, index, colour,
-                           {area.left(), area.top(), area.right(), area.bottom()});
-            });
-            const QImage whole = picture([&](QPainter &painter) {
-                for (NodeId id : doc.nodesInGridOrder()) {
-                    for (NodeId child : doc.node(id)->children)
-                        paintRoute(painter,
-                                   Canvas::linkRoute(doc.node(id)->cell, doc.node(child)->cell),
-                                   colour);
-                }
-            });
-            ASSERT_EQ(lanes, whole) << left << "," << top;
+    for (bool inLanes : {false, true}) {
+        Canvas::LinkIndex index;
+        index.setLanes(inLanes);
+        index.rebuild(doc);
+        const QColor colour(0, 0, 139);
+        for (int top = -100; top < 4600; top += 530) {
+            for (int left = -100; left < 3600; left += 610) {
+                const QRect area(left, top, 640, 480);
+                auto picture = [&](auto paint) {
+                    QImage image(area.size(), QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.translate(-area.topLeft());
+                    paint(painter);
+                    painter.end();
+                    return image;
+                };
+                const QImage lanes = picture([&](QPainter &painter) {
+                    paintLinks(painter, index, colour,
+                               {area.left(), area.top(), area.right(), area.bottom()});
+                });
+                const QImage whole = picture([&](QPainter &painter) {
+                    for (NodeId id : doc.nodesInGridOrder()) {
+                        for (NodeId child : doc.node(id)->children)
+                            paintRoute(painter,
+                                       Canvas::linkRoute(doc.node(id)->cell, doc.node(child)->cell,
+                                                         inLanes),
+                                       colour);
+                    }
+                });
+                ASSERT_EQ(lanes, whole) << left << "," << top << " " << inLanes;
+            }
         }
     }
 }

@@ -228,3 +228,33 @@ TEST_F(Zoom, TheOverviewFollowsTheCanvasAndMovesIt)
     adapter->mutableDoc().removeNode(added);
     EXPECT_GT(qGray(overview.grab().toImage().pixel(at(free))), 200);
 }
+
+TEST_F(Zoom, LinksKeepToLanesOfTheirOwnUnderNamesAndZoomedIn)
+{
+    // The compare's link across to its "False" branch runs one lane below the line of the
+    // classic drawing (the compare's lane): a click just below that line reaches it only in
+    // lanes.
+    const Canvas::Point belowClassic{100, 154};
+    auto linkClicked = [&] {
+        click(view().viewportPoint(belowClassic));
+        return view().selectedLink();
+    };
+    const NodeId check = doc().nodeAt({2, 0});
+    ASSERT_TRUE(frame->action(FrameCommand::NodeNames)->isChecked());
+    EXPECT_EQ(linkClicked().parent, check); // names on: lanes
+    frame->action(FrameCommand::NodeNames)->setChecked(false);
+    EXPECT_EQ(linkClicked(), Canvas::LinkHit{}); // 100 %, names off: the classic routes
+    view().setZoom(2.0, QPoint(0, 0));
+    EXPECT_EQ(linkClicked().parent, check); // zoomed in: lanes again
+    view().setZoom(0.5, QPoint(0, 0));
+    EXPECT_EQ(linkClicked(), Canvas::LinkHit{});
+    // The selected node's links follow: drawn where the others are.
+    view().setZoom(2.0, QPoint(0, 0));
+    click(view().viewportPoint({24, 124}));
+    ASSERT_EQ(view().selectedNode(), check);
+    const QImage shown = view().viewport()->grab().toImage();
+    const QPoint onLane = view().viewportPoint({100, 151});
+    const QPoint onClassic = view().viewportPoint({100, 149});
+    EXPECT_EQ(shown.pixelColor(onLane), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(onClassic), QColor(Qt::red));
+}

@@ -93,6 +93,90 @@ TEST(CanvasGeometry, RoutesOfEveryShape)
     EXPECT_EQ(r.hitAreas.back(), (Rect{97, 49, 101, 199}));
 }
 
+namespace {
+
+// Whether a route's segments make one line from the parent's out-port to the child's in-port:
+// every segment joined to the first through segments whose ends lie on one another.
+bool routeIsWhole(const LinkRoute &r)
+{
+    auto on = [](Point p, const Segment &s) {
+        return std::min(s.from.x, s.to.x) <= p.x && p.x <= std::max(s.from.x, s.to.x) &&
+               std::min(s.from.y, s.to.y) <= p.y && p.y <= std::max(s.from.y, s.to.y);
+    };
+    std::vector<bool> reached(r.segments.size(), false);
+    reached[0] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < r.segments.size(); ++i) {
+            for (size_t j = 0; j < r.segments.size(); ++j) {
+                const Segment &a = r.segments[i];
+                const Segment &b = r.segments[j];
+                if (reached[i] && !reached[j] &&
+                    (on(b.from, a) || on(b.to, a) || on(a.from, b) || on(a.to, b))) {
+                    reached[j] = true;
+                    grew = true;
+                }
+            }
+        }
+    }
+    return std::all_of(reached.begin(), reached.end(), [](bool joined) { return joined; });
+}
+
+// The x of a route's leg down the gutter and the y of its leg across.
+std::pair<int, int> legsOf(Cell parent, Cell child, bool lanes)
+{
+    const std::vector<LinkLeg> legs = linkLegs(parent, child, lanes);
+    return {legs.at(0).at, legs.at(1).at};
+}
+
+} // namespace
+
+TEST(CanvasGeometry, InLanesNeighbouringParentsPartAndEveryRouteStaysWhole)
+{
+    // Every shape of route, classic and in lanes, is one line from port to port, and the lanes
+    // keep inside the gutters: clear of every node box but the two it joins.
+    for (bool lanes : {false, true}) {
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const Cell parent{3, 3};
+                const Cell child{row, column};
+                if (child == parent)
+                    continue;
+                const LinkRoute r = linkRoute(parent, child, lanes);
+                EXPECT_TRUE(routeIsWhole(r)) << row << "," << column << " " << lanes;
+                for (const Segment &s : r.segments) {
+                    for (Cell cell : {Cell{row, column + 1}, Cell{row - 1, column}, parent}) {
+                        if (cell == parent || cell == child)
+                            continue;
+                        const Rect box = nodeBox(cell);
+                        const Rect inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+                        EXPECT_FALSE(
+                            inner.intersects(Rect{s.from.x, s.from.y, s.to.x, s.to.y}.normalized()))
+                            << row << "," << column << " " << lanes;
+                    }
+                }
+            }
+        }
+    }
+
+    // Classic: the parents beside each other share the gutter between them and the line above
+    // the children's row. In lanes each keeps to its own.
+    const Cell left{2, 0};
+    const Cell right{2, 1};
+    EXPECT_EQ(legsOf(left, {5, 2}, false).first, legsOf(right, {5, 0}, false).first);
+    EXPECT_EQ(legsOf(left, {5, 2}, false).second, legsOf(right, {5, 3}, false).second);
+    EXPECT_NE(legsOf(left, {5, 2}, true).first, legsOf(right, {5, 0}, true).first);
+    EXPECT_NE(legsOf(left, {5, 2}, true).second, legsOf(right, {5, 3}, true).second);
+    // So do parents one above the other, down the same gutter into the same row.
+    EXPECT_NE(legsOf({2, 0}, {6, 1}, true).first, legsOf({3, 0}, {6, 2}, true).first);
+    EXPECT_NE(legsOf({2, 0}, {6, 1}, true).second, legsOf({3, 0}, {6, 2}, true).second);
+    // A parent's own links share its lanes: one line down, one across, as a bus.
+    EXPECT_EQ(legsOf(left, {5, 2}, true), legsOf(left, {5, 4}, true));
+    // Routes are the same whatever asks for them: the index and the clipped route agree.
+    EXPECT_EQ(linkRoute(left, {5, 2}, Rect{-1000, -1000, 1000, 1000}, true).segments,
+              linkRoute(left, {5, 2}, true).segments);
+}
+
 TEST(CanvasGeometry, LinksAreHitInNodeOrderThenChildOrder)
 {
     RecordingDialogs dialogs;
@@ -111,13 +195,20 @@ TEST(CanvasGeometry, LinksAreHitInNodeOrderThenChildOrder)
     EXPECT_EQ(linkAt(doc, {100, 149}), (LinkHit{a, c}));             // the leg across to c
     EXPECT_EQ(linkAt(doc, {200, 10}), LinkHit{});
     EXPECT_EQ(linkAt(doc, {30, 20}), LinkHit{});
-    // The index answers the same, looking only near the point.
-    LinkIndex index;
-    index.rebuild(doc);
-    for (int y = 0; y < 220; y += 3) {
-        for (int x = 0; x < 180; x += 3)
-            EXPECT_EQ(index.linkAt(doc, {x, y}), linkAt(doc, {x, y})) << x << "," << y;
+    // The index answers the same, looking only near the point, classic and in lanes.
+    for (bool lanes : {false, true}) {
+        LinkIndex index;
+        index.setLanes(lanes);
+        index.rebuild(doc);
+        for (int y = 0; y < 220; y += 3) {
+            for (int x = 0; x < 180; x += 3)
+                EXPECT_EQ(index.linkAt(doc, {x, y}), linkAt(doc, {x, y}, lanes))
+                    << x << "," << y << " " << lanes;
+        }
     }
+    // In lanes, the leg down the gutter moves toward the parent: what was hit there misses.
+    EXPECT_EQ(linkAt(doc, {47, 120}, true), (LinkHit{a, c}));
+    EXPECT_EQ(linkAt(doc, {52, 120}, true), LinkHit{});
 }
 
 TEST(CanvasGeometry, VisibleCellsAndThePrintLayout)

@@ -57,7 +57,7 @@ Picture pictureOf(const LinkIndex &index, const Rect &view)
         picture.lanes.insert({lane->vertical, lane->at, lane->from, lane->to, lane->direction,
                               lane->first, lane->last});
     for (const LinkIndex::Link *link : index.endsNear(view)) {
-        const LinkRoute ends = linkEnds(link->from, link->to);
+        const LinkRoute ends = linkEnds(link->from, link->to, index.lanes());
         for (const Segment &s : ends.segments) {
             if (Rect{s.from.x, s.from.y, s.to.x, s.to.y}.normalized().intersects(view))
                 picture.ends.insert({s.from.x, s.from.y, s.to.x, s.to.y, 0, 0});
@@ -70,7 +70,7 @@ Picture pictureOf(const LinkIndex &index, const Rect &view)
         }
     }
     for (const LinkIndex::Link *link : index.linksNear(view)) {
-        if (linkRoute(link->from, link->to).bounds.intersects(view))
+        if (linkRoute(link->from, link->to, index.lanes()).bounds.intersects(view))
             picture.crossing.insert({link->parent, link->child});
     }
     return picture;
@@ -80,6 +80,7 @@ void expectSameAsRebuilt(const CVocaraDoc &doc, LinkIndex &followed, int round)
 {
     followed.refresh(doc);
     LinkIndex fresh;
+    fresh.setLanes(followed.lanes());
     fresh.rebuild(doc);
     ASSERT_EQ(followed.size(), fresh.size()) << round;
     for (int top = -100; top < 2000; top += 333) {
@@ -94,7 +95,7 @@ void expectSameAsRebuilt(const CVocaraDoc &doc, LinkIndex &followed, int round)
     }
     for (int y = 0; y < 1500; y += 7) {
         for (int x = 0; x < 1200; x += 11)
-            ASSERT_EQ(followed.linkAt(doc, {x, y}), linkAt(doc, {x, y})) << round;
+            ASSERT_EQ(followed.linkAt(doc, {x, y}), linkAt(doc, {x, y}, followed.lanes())) << round;
     }
 }
 
@@ -127,6 +128,9 @@ TEST(LinkIndex, FollowingEditsDrawsAndHitsWhatFilingAnewWould)
     Follower follower(doc, index);
     doc.addObserver(&follower);
     for (int round = 0; round < 8; ++round) {
+        // Half way, the links go into lanes of their own: filed anew, then followed so.
+        if (round == 4)
+            index.setLanes(true);
         for (int edit = 0; edit < 30; ++edit) {
             const NodeId a = nodes[size_t(pick(int(nodes.size())))];
             const NodeId b = nodes[size_t(pick(int(nodes.size())))];
