@@ -55,7 +55,14 @@ constexpr Option ArchiveOptions[] = {{"-o", true, "the archive to write (export)
 constexpr Option DeployOptions[] = {
     {"-o", true, "the bundle to write: a new or empty folder, or FILE.zip"}};
 
-constexpr std::array<Command, 12> Commands = {{
+constexpr Option LintOptions[] = {
+    {"--format", true, "text (FILE:LINE: severity: NODE (ROW,COLUMN): text [kind]), json or sarif"},
+    {"--severity", true,
+     "the least severity that fails the run: error (the default), warning or note"},
+    {"--inventory", false,
+     "print only the prompts each flow plays (found, format, length) and what a server needs"}};
+
+constexpr std::array<Command, 13> Commands = {{
     {"kinds",
      "kinds [--mode asterisk|flow]",
      "print the node kinds and their properties (flow mode by default)",
@@ -67,6 +74,13 @@ constexpr std::array<Command, 12> Commands = {{
      "print its errors",
      {{}, 1, 1},
      runValidate},
+    {"lint",
+     "lint FILE... [--format text|json|sarif] [--severity error|warning|note] [--inventory]",
+     "look at flows as a whole: nodes no call reaches, calls that fall off the end or loop "
+     "without waiting, inputs without a way out, variables never declared or never used, "
+     "missing prompts",
+     {LintOptions, 1, 10000},
+     runLint},
     {"save",
      "save FILE -o OUT",
      "open a flow and save it as a flow file (-o -: standard output)",

@@ -19,7 +19,7 @@ namespace {
 namespace Text {
 constexpr std::string_view Unreachable = "Never runs: no path from the start reaches it";
 constexpr std::string_view UnreachableWithMore =
-    "Never runs: no path from the start reaches it, nor the %s nodes only it leads to";
+    "Never runs: no path from the start reaches it, nor the %s only it leads to";
 constexpr std::string_view FallsOff = "Nothing follows: the call ends here without a hang-up";
 constexpr std::string_view EmptyBranch = "The %s branch leads nowhere: the call ends there";
 constexpr std::string_view MissingBranch = "Has no %s branch: the call ends when it comes to that";
@@ -31,10 +31,9 @@ constexpr std::string_view MissingInputBranch =
 constexpr std::string_view DuplicateBranch = "The %s branch is offered twice: this one never runs";
 constexpr std::string_view IgnoredLinks =
     "Only the first of its %s links is followed: the others never run from here";
-constexpr std::string_view IgnoredAfterHang =
-    "Nothing after a hang-up runs: %s links never followed";
+constexpr std::string_view IgnoredAfterHang = "Nothing after a hang-up runs: %s never followed";
 constexpr std::string_view Trap =
-    "A caller who comes here loops forever: the loop through %s nodes never waits for a key "
+    "A caller who comes here loops forever: the loop through %s never waits for a key "
     "nor ends the call";
 constexpr std::string_view NoEnd =
     "Nothing from here ends the call: only the caller hanging up does";
@@ -48,7 +47,7 @@ constexpr std::string_view MissingPrompt = "Plays %s, which is not there (%s)";
 constexpr std::string_view UnplayablePrompt =
     "Plays %s, which is %s: Asterisk and the simulator play 8 kHz mono PCM, A-law or mu-law";
 constexpr std::string_view DeployAgi =
-    "The AGI script QENStar in Asterisk's agi-bin folder (%s nodes call it)";
+    "The AGI script QENStar in Asterisk's agi-bin folder (called from %s)";
 constexpr std::string_view DeploySound = "Sound file %s.wav (or another format Asterisk plays)";
 constexpr std::string_view DeployContext = "The context %s, which transfers go to";
 constexpr std::string_view DeployRecordings = "A folder the recordings can be written to: %s";
@@ -74,9 +73,17 @@ constexpr std::array<std::string_view, size_t(FindingKind::Count)> KindTitles = 
 
 constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
 
+// "1 node", "2 nodes".
+std::string countOf(size_t count, std::string_view thing)
+{
+    return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
+// (A multi-digit entry's time-out branch is kept empty: the call is hung up there.)
 bool endsCall(NodeKind kind)
 {
-    return kind == Kind::Hang || kind == Kind::Transfer || kind == Kind::TransferPBX;
+    return kind == Kind::Hang || kind == Kind::Transfer || kind == Kind::TransferPBX ||
+           kind == Kind::BranchIfTimeOutRead;
 }
 
 bool waitsForCaller(NodeKind kind)
@@ -129,7 +136,7 @@ std::vector<NodeKind> neededBranches(const CVocaraDoc &doc, const NodeData &node
     case Kind::Compare:
         return {Kind::BranchIfTrue, Kind::BranchIfFalse};
     case Kind::MultiDTMF:
-        return {Kind::BranchIfTimeOutRead};
+        return {Kind::BranchIfSuccess};
     case Kind::UserInput:
         if (doc.nodeValue(node.id, "dtmf") == "1")
             return {Kind::BranchIfTimeOut, Kind::BranchIfError};
@@ -223,7 +230,7 @@ bool Analysis::buildGraph()
             continue;
         if (node.kind == Kind::Hang) {
             add(FindingKind::IgnoredLink, Severity::Warning, static_cast<std::uint32_t>(i),
-                Msg::fillIn(Text::IgnoredAfterHang, {std::to_string(node.children.size())}));
+                Msg::fillIn(Text::IgnoredAfterHang, {countOf(node.children.size(), "link")}));
             continue;
         }
         const NodeData *head = m_doc.node(node.children.front());
@@ -330,7 +337,7 @@ void Analysis::unreachable()
             } else {
                 add(FindingKind::Unreachable, Severity::Warning, i,
                     more == 0 ? std::string(Text::Unreachable)
-                              : Msg::fillIn(Text::UnreachableWithMore, {std::to_string(more)}));
+                              : Msg::fillIn(Text::UnreachableWithMore, {countOf(more, "node")}));
             }
         }
     };
@@ -464,7 +471,7 @@ void Analysis::loops()
         if (loops[p] && !calm[p] && !leaves[p]) {
             trapped[p] = true;
             add(FindingKind::Trap, Severity::Error, firstOf[p],
-                Msg::fillIn(Text::Trap, {std::to_string(partSize[p])}));
+                Msg::fillIn(Text::Trap, {countOf(partSize[p], "node")}));
         }
     }
     // Which nodes can come to an end of the call: back from the ends along the links.
@@ -575,6 +582,12 @@ void Analysis::variables()
             ++it->second.reads;
     for (const Variable &variable : m_doc.variables().items()) {
         const Use &use = uses[lowerCase(variable.name)];
+        // Every new flow comes with the built-in ones: nobody declared them to use them.
+        const bool builtIn = std::any_of(
+            std::begin(BuiltInVariable::All), std::end(BuiltInVariable::All),
+            [&](const BuiltInVariable::Entry &entry) { return entry.name == variable.name; });
+        if (builtIn)
+            continue;
         if (use.reads == 0 && use.writes == 0)
             add(FindingKind::UnusedVariable, Severity::Note, None,
                 Msg::fillIn(Text::Unused, {variable.name}));
@@ -668,7 +681,7 @@ void Analysis::deployNeeds()
         }
     }
     if (agi > 0)
-        m_result.deploy.push_back(Msg::fillIn(Text::DeployAgi, {std::to_string(agi)}));
+        m_result.deploy.push_back(Msg::fillIn(Text::DeployAgi, {countOf(agi, "node")}));
     for (const PromptFile &file : m_result.prompts) {
         if (file.madeAtRunTime)
             continue;

@@ -12,6 +12,7 @@
 #include "simulator/node_actions.h"
 #include "simulator/number_parser.h"
 #include "simulator/play_wave_thread.h"
+#include "simulator/prompt_probe.h"
 #include "simulator/reference_language.h"
 #include "simulator/signal_sounds.h"
 #include "simulator/simulator_host.h"
@@ -416,17 +417,7 @@ bool CIVRHandler::ExecuteNode(const Element *&node)
 
 void CIVRHandler::DoPlayWave(const std::string &file, bool synchronous, bool showInTrace)
 {
-    const std::string name = slashes(file);
-    const std::string lower = lowerCase(name);
-    const size_t samples = lower.find("samples");
-    const size_t waves = lower.find("waves");
-    std::filesystem::path path;
-    if (samples != std::string::npos && samples > 0 && waves != std::string::npos && waves > 0)
-        path = m_installFolder.string() + "/" + name; // the sample flows shipped with the program
-    else if (std::filesystem::path(name).is_absolute())
-        path = name; // chosen with the file dialog
-    else
-        path = m_folder + name;
+    const std::filesystem::path path = waveFilePath(file, m_installFolder, m_folder);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         const std::string text = Msg::fillIn(Msg::FileNotFound, {path.lexically_normal().string()});

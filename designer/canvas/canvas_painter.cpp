@@ -288,6 +288,16 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
     // Links: those near the area, then the selected link and the simulator's path over them.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
     paintLinks(painter, links, colors.lineNotSelected, clip, !light);
+    // The names over the links; the links that stand out (the selection's, the one under the
+    // pointer, the simulator's path) over the names, so that they are never hidden.
+    if (marks.names) {
+        // A name runs below its cell and beside it: those of the cells around the area too.
+        Canvas::CellRange around = cells;
+        around.firstRow = std::max(0, around.firstRow - 1);
+        around.firstColumn = std::max(0, around.firstColumn - 1);
+        ++around.lastColumn;
+        paintNames(painter, doc, around);
+    }
     // The links in and out of the selected node, in the selection colour, lane by lane as the
     // others: a top menu that thousands of time-outs come back to costs what shows of them.
     if (marks.selectedLinks)
@@ -312,16 +322,6 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
             if (from && to && contains(from->children, to->id))
                 paintLink(painter, from->cell, to->cell, colors.simulatorPath, clip, links.lanes());
         }
-    }
-
-    // The names over every link (a selected one shows through their patches), under the boxes.
-    if (marks.names) {
-        // A name runs below its cell and beside it: those of the cells around the area too.
-        Canvas::CellRange around = cells;
-        around.firstRow = std::max(0, around.firstRow - 1);
-        around.firstColumn = std::max(0, around.firstColumn - 1);
-        ++around.lastColumn;
-        paintNames(painter, doc, around);
     }
 
     // Node boxes, cell by cell.

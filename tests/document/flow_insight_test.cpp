@@ -65,11 +65,12 @@ TEST_F(Insight, NodesNoCallReachesAreToldAtTheHeadOfTheirRegion)
     const NodeId a = place({0, 6}, Kind::Wait);
     const NodeId b = place({1, 6}, Kind::Wait, a);
     doc.linkUnchecked(b, a);
-    EXPECT_EQ(found(FindingKind::Unreachable),
-              (Found{{orphan, "Never runs: no path from the start reaches it, nor the 2 nodes only "
-                              "it leads to"},
-                     {a, "Never runs: no path from the start reaches it, nor the 1 nodes only it "
-                         "leads to"}}));
+    EXPECT_EQ(
+        found(FindingKind::Unreachable),
+        (Found{{orphan, "Never runs: no path from the start reaches it, nor the 2 nodes only it "
+                        "leads to"},
+               {a, "Never runs: no path from the start reaches it, nor the 1 node only it "
+                   "leads to"}}));
     // The hang-up the orphan also leads to is reached from the start: not told.
     EXPECT_TRUE(found(FindingKind::Trap).empty()); // an unreached loop is no trap
 }
@@ -257,7 +258,7 @@ TEST_F(Insight, PromptsAreListedCheckedAndTheDeployNeedsSaid)
     place({1, 4}, Kind::DbTransaction);
     EXPECT_EQ(analyseFlow(doc).deploy,
               (std::vector<std::string>{
-                  "The AGI script QENStar in Asterisk's agi-bin folder (1 nodes call it)",
+                  "The AGI script QENStar in Asterisk's agi-bin folder (called from 1 node)",
                   "Sound file ivr/hello.wav (or another format Asterisk plays)",
                   "Sound file ivr/music.wav (or another format Asterisk plays)",
                   "Sound file ivr/gone.wav (or another format Asterisk plays)"}));
