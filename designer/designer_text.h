@@ -66,6 +66,8 @@ inline constexpr std::string_view Variables = "Va&riables";
 inline constexpr std::string_view Validation = "&Validation";
 inline constexpr std::string_view NodeNames = "&Node Names";
 inline constexpr std::string_view OverviewCommand = "Over&view";
+inline constexpr std::string_view FlowInsightCommand = "Flow &Insight";
+inline constexpr std::string_view FindingMarks = "Finding &Marks";
 inline constexpr std::string_view ZoomIn = "Zoom &In";
 inline constexpr std::string_view ZoomOut = "Zoom &Out";
 inline constexpr std::string_view ActualSize = "&Actual Size";
@@ -97,6 +99,15 @@ inline constexpr std::string_view About = "&About Vocara...";
 // The docking bars' titles.
 inline constexpr std::string_view PropertiesBar = "Properties";
 inline constexpr std::string_view OverviewBar = "Overview";
+inline constexpr std::string_view FlowInsightBar = "Flow Insight";
+// The flow insight dock: a group a kind of finding, its count; the summary; a group cut short.
+inline constexpr std::string_view InsightGroup = "%s (%s)";
+inline constexpr std::string_view InsightSummary = "%s errors, %s warnings, %s notes";
+inline constexpr std::string_view InsightClean = "Nothing found: every node is reached and every "
+                                                 "call can end";
+inline constexpr std::string_view InsightWorking = "Looking at the flow...";
+inline constexpr std::string_view InsightMore = "... and %s more (vocara-cli lint lists them all)";
+inline constexpr std::string_view InsightPrompts = "Prompts: %s, %s seconds of audio";
 inline constexpr std::string_view VariableBar = "Variable";
 inline constexpr std::string_view PropertiesPlaceholder = "Select a node to see its properties";
 // When the property grid's plugin is missing or broken; the reason follows.
@@ -174,6 +185,10 @@ inline constexpr std::string_view ValidationPrompt = "Check the flow for errors"
 inline constexpr std::string_view FindPrompt = "Find nodes by name or property value";
 inline constexpr std::string_view GoToNodePrompt = "Select a node by its name";
 inline constexpr std::string_view OverviewPrompt = "Show or hide the whole flow in miniature";
+inline constexpr std::string_view FlowInsightPrompt =
+    "Show or hide what is unreachable, dead-ended or missing in the flow";
+inline constexpr std::string_view FindingMarksPrompt =
+    "Mark the nodes the flow insight has findings on";
 inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
 inline constexpr std::string_view ZoomInPrompt = "Draw the flow larger";
 inline constexpr std::string_view ZoomOutPrompt = "Draw the flow smaller";

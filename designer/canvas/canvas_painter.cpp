@@ -87,6 +87,26 @@ QColor kindColor(NodeKind kind)
     return QColor::fromRgb(it->second);
 }
 
+// A round badge on the box's top right corner in the colour of the node's gravest finding.
+void paintFindingBadge(QPainter &painter, const NodeData &node,
+                       const std::vector<std::pair<NodeId, Severity>> &findings)
+{
+    const auto it = std::lower_bound(findings.begin(), findings.end(),
+                                     std::pair<NodeId, Severity>{node.id, Severity::Error});
+    if (it == findings.end() || it->first != node.id)
+        return;
+    const QColor colour = it->second == Severity::Error     ? QColor(220, 30, 30)
+                          : it->second == Severity::Warning ? QColor(240, 150, 0)
+                                                            : QColor(40, 110, 220);
+    const Canvas::Rect box = Canvas::nodeBox(node.cell);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(box.right - 1, box.top + 1), 4.5, 4.5);
+    painter.restore();
+}
+
 } // namespace
 
 // Every link of the index in one colour, with only what `area` shows: the ends of the links
@@ -347,6 +367,8 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
                          running    ? colors.simulatorNode
                          : selected ? colors.nodeSelected
                                     : colors.nodeNotSelected);
+            if (marks.findings)
+                paintFindingBadge(painter, *node, *marks.findings);
         }
     }
 }

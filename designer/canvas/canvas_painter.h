@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/canvas_geometry.h"
+#include "document/flow_insight.h"
 #include "document/link_index.h"
 #include "document/node_data.h"
 
@@ -56,6 +57,8 @@ struct CanvasMarks
     Canvas::LinkHit hoveredLink; // drawn emphasised
     // The selected node's links, filed on their own (LinkIndex::rebuildOf the node).
     const Canvas::LinkIndex *selectedLinks = nullptr;
+    // Nodes with findings, by node, with the gravest: a badge on each box.
+    const std::vector<std::pair<NodeId, Severity>> *findings = nullptr;
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for

@@ -75,7 +75,9 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
 
 void CVocaraView::rebuild()
 {
+    const auto *findings = m_marks.findings; // the frame's, for whatever flow is open
     m_marks = {};
+    m_marks.findings = findings;
     m_selectedLinksStale = true;
     // A flow just opened comes with its links filed.
     // The links of the flow that went are freed aside (a large flow's take a while); a flow
@@ -112,6 +114,12 @@ void CVocaraView::updateLanes()
     m_links.setLanes(lanes);
     m_selectedLinks.setLanes(lanes);
     m_selectedLinksStale = true;
+}
+
+void CVocaraView::setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings)
+{
+    m_marks.findings = findings;
+    viewport()->update();
 }
 
 void CVocaraView::settingsChanged()

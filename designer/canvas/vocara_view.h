@@ -58,6 +58,8 @@ public:
     void centerOn(double x, double y);
 
     // Each node's name under its box.
+    // Badges on the nodes with findings (none: no badges); the list outlives the marks.
+    void setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings);
     bool showsNames() const { return m_showNames; }
     void setShowNames(bool on);
     void setTool(CanvasTool tool);

@@ -33,6 +33,8 @@ enum class FrameCommand {
     Properties,
     Variables,
     Overview,
+    FlowInsight,
+    FindingMarks,
     Validation,
     NodeNames,
     ZoomIn,

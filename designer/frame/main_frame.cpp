@@ -12,6 +12,8 @@
 #include "designer/dialog_text.h"
 #include "designer/dialogs/designer_dialogs.h"
 #include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/insight_dock.h"
+#include "designer/docks/insight_runner.h"
 #include "designer/docks/overview.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
@@ -242,6 +244,24 @@ void CMainFrame::createDocks()
     addDockWidget(Qt::RightDockWidgetArea, m_overviewDock);
     bindToggle(m_overviewDock, FrameCommand::Overview);
     action(FrameCommand::Overview)->setChecked(false);
+
+    // The flow insight, below the miniature; worked out off the window's thread as the flow
+    // changes, open or not (the canvas's marks need it too).
+    m_insight = new InsightRunner(m_adapter, this);
+    m_insightDock = new QDockWidget(qt(Ui::FlowInsightBar), this);
+    m_insightDock->setObjectName(QStringLiteral("FlowInsight"));
+    m_insightDock->setWidget(new InsightDock(*m_insight, m_adapter, *m_view, m_insightDock));
+    addDockWidget(Qt::RightDockWidgetArea, m_insightDock);
+    bindToggle(m_insightDock, FrameCommand::FlowInsight);
+    action(FrameCommand::FlowInsight)->setChecked(false);
+    connect(m_insight, &InsightRunner::updated, this, &CMainFrame::showFindingMarks);
+    showFindingMarks();
+}
+
+void CMainFrame::showFindingMarks()
+{
+    const bool on = action(FrameCommand::FindingMarks)->isChecked();
+    m_view->setFindingMarks(on && m_insight ? &m_insight->marks() : nullptr);
 }
 
 bool CMainFrame::restoreWindowLayout()

@@ -29,6 +29,8 @@ class QToolBar;
 
 namespace vocara {
 
+class InsightRunner;
+
 class RecoveryKeeper;
 class NodeToolGrid;
 
@@ -98,6 +100,8 @@ public:
     QDockWidget *propertiesDock() const { return m_propertiesDock; }
     QDockWidget *variableDock() const { return m_variableDock; }
     QDockWidget *overviewDock() const { return m_overviewDock; }
+    QDockWidget *insightDock() const { return m_insightDock; }
+    InsightRunner *insightRunner() const { return m_insight; }
     PropertiesBar *propertiesBar() const { return m_propertiesBar; }
     VariablesBar *variablesBar() const { return m_variablesBar; }
     const QTimer &autoSaveTimer() const { return m_autoSave; }
@@ -194,6 +198,8 @@ private:
     void createToolBars();
     ViewPrefs viewPrefs() const;
     void createDocks();
+    // The canvas marks the nodes with findings when View > Finding Marks is on.
+    void showFindingMarks();
     void placeToolBar(QToolBar *bar, int settingId);
     void updateTitle();
     void fitNodeTools();
@@ -217,6 +223,8 @@ private:
     CVocaraView *m_view = nullptr;
     FindBar *m_findBar = nullptr;
     QDockWidget *m_overviewDock = nullptr;
+    QDockWidget *m_insightDock = nullptr;
+    InsightRunner *m_insight = nullptr;
     QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;

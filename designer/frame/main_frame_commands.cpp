@@ -232,6 +232,7 @@ void CMainFrame::createMenus()
     addCommand(FrameCommand::Properties, view, Ui::Properties, {}, Ui::PropertiesPrompt);
     addCommand(FrameCommand::Variables, view, Ui::Variables, {}, Ui::VariablesPrompt);
     addCommand(FrameCommand::Overview, view, Ui::OverviewCommand, {}, Ui::OverviewPrompt);
+    addCommand(FrameCommand::FlowInsight, view, Ui::FlowInsightCommand, {}, Ui::FlowInsightPrompt);
     view->addSeparator();
     QAction *names =
         addCommand(FrameCommand::NodeNames, view, Ui::NodeNames, {}, Ui::NodeNamesPrompt);
@@ -241,6 +242,14 @@ void CMainFrame::createMenus()
     connect(names, &QAction::toggled, this, [this](bool on) {
         m_view->setShowNames(on);
         viewPrefs().setNodeNames(on);
+    });
+    QAction *badges =
+        addCommand(FrameCommand::FindingMarks, view, Ui::FindingMarks, {}, Ui::FindingMarksPrompt);
+    badges->setCheckable(true);
+    badges->setChecked(viewPrefs().findingMarks());
+    connect(badges, &QAction::toggled, this, [this](bool on) {
+        viewPrefs().setFindingMarks(on);
+        showFindingMarks();
     });
     QAction *zoomIn = addCommand(FrameCommand::ZoomIn, view, Ui::ZoomIn, {}, Ui::ZoomInPrompt);
     zoomIn->setShortcuts(

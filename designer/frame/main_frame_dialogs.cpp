@@ -9,6 +9,8 @@
 #include "designer/dialogs/options_sheet.h"
 #include "designer/dialogs/recovery_dialog.h"
 #include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/insight_dock.h"
+#include "designer/docks/insight_runner.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
 #include "designer/qt_text.h"
@@ -22,11 +24,14 @@
 #include "document/user_dialogs.h"
 #include "platform/folders.h"
 
+#include <QDockWidget>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace vocara {
 
@@ -190,6 +195,18 @@ QWidget *CMainFrame::openForPicture(const QString &name)
         return this;
     } else if (name == QLatin1String("overview")) {
         action(FrameCommand::Overview)->setChecked(true);
+        return this;
+    } else if (name == QLatin1String("insight")) {
+        // The dock with its findings, and the canvas's badges (for this picture only).
+        action(FrameCommand::FlowInsight)->setChecked(true);
+        QEventLoop done;
+        connect(m_insight, &InsightRunner::updated, &done, &QEventLoop::quit);
+        m_insight->runNow();
+        done.exec();
+        m_view->setFindingMarks(&m_insight->marks());
+        auto *list = qobject_cast<InsightDock *>(m_insightDock->widget())->tree();
+        if (list->topLevelItemCount() > 0)
+            list->topLevelItem(0)->setExpanded(true);
         return this;
     } else if (name == QLatin1String("validation")) {
         runValidation();

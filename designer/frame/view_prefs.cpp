@@ -9,6 +9,7 @@ namespace vocara {
 namespace {
 
 const QString NodeNamesKey = QStringLiteral("view/nodeNames");
+const QString FindingMarksKey = QStringLiteral("view/findingMarks");
 
 } // namespace
 
@@ -29,6 +30,16 @@ bool ViewPrefs::nodeNames() const
 void ViewPrefs::setNodeNames(bool on)
 {
     QSettings(m_file, QSettings::IniFormat).setValue(NodeNamesKey, on);
+}
+
+bool ViewPrefs::findingMarks() const
+{
+    return QSettings(m_file, QSettings::IniFormat).value(FindingMarksKey, false).toBool();
+}
+
+void ViewPrefs::setFindingMarks(bool on)
+{
+    QSettings(m_file, QSettings::IniFormat).setValue(FindingMarksKey, on);
 }
 
 } // namespace vocara

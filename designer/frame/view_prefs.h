@@ -14,6 +14,8 @@ public:
 
     bool nodeNames() const;
     void setNodeNames(bool on);
+    bool findingMarks() const;
+    void setFindingMarks(bool on);
 
 private:
     QString m_file;
