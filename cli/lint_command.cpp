@@ -162,7 +162,17 @@ void printText(const Linted &linted, std::ostream &out)
 void printInventory(const Linted &linted, std::ostream &out)
 {
     out << linted.file << ": prompts\n";
+    size_t count = 0;
+    size_t spoken = 0;
+    std::vector<std::string> unspoken; // the number speaker's files that are not there
     for (const PromptFile &prompt : linted.insight.prompts) {
+        if (prompt.spoken) {
+            ++spoken;
+            if (prompt.checked && !(prompt.check.found && prompt.check.playable))
+                unspoken.push_back(prompt.check.path);
+            continue;
+        }
+        ++count;
         out << "  " << prompt.name << "  (" << prompt.nodes.size() << " node"
             << (prompt.nodes.size() == 1 ? "" : "s") << "): ";
         if (prompt.madeAtRunTime)
@@ -179,9 +189,16 @@ void printInventory(const Linted &linted, std::ostream &out)
     }
     char total[32];
     std::snprintf(total, sizeof total, "%.1f", linted.insight.promptSeconds);
-    const size_t count = linted.insight.prompts.size();
     out << "  " << count << (count == 1 ? " prompt, " : " prompts, ") << total
         << " seconds of audio\n";
+    if (spoken > 0) {
+        out << "  the number speaker's " << spoken << " files: "
+            << (unspoken.empty() ? std::string("all there and playable")
+                                 : std::to_string(unspoken.size()) + " missing or not playable")
+            << '\n';
+        for (const std::string &path : unspoken)
+            out << "    " << path << '\n';
+    }
     if (!linted.insight.deploy.empty()) {
         out << linted.file << ": the server needs\n";
         for (const std::string &need : linted.insight.deploy)
@@ -210,7 +227,8 @@ void printJson(const std::vector<Linted> &files, std::ostream &out)
             const PromptFile &p = linted.insight.prompts[i];
             out << (i ? ", " : "") << "{\"name\": " << jsonText(p.name)
                 << ", \"nodes\": " << p.nodes.size()
-                << ", \"runTime\": " << (p.madeAtRunTime ? "true" : "false");
+                << ", \"runTime\": " << (p.madeAtRunTime ? "true" : "false")
+                << ", \"spoken\": " << (p.spoken ? "true" : "false");
             if (p.checked)
                 out << ", \"path\": " << jsonText(p.check.path)
                     << ", \"found\": " << (p.check.found ? "true" : "false")
@@ -293,6 +311,9 @@ int runLint(const Arguments &args, std::ostream &out, std::ostream &err)
             std::filesystem::absolute(input.path()).parent_path().string() + "/";
         InsightOptions options;
         options.probe = promptProbe(installFolder(), folder);
+        options.spokenPrompts = [](const std::string &language) {
+            return spokenPrompts(installFolder(), language);
+        };
         Linted linted{name, analyseFlow(doc, options), {}, {}};
         const FlowLines lines = linesOfFile(input.path());
         for (const Finding &f : linted.insight.findings) {

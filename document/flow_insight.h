@@ -68,6 +68,7 @@ struct PromptFile
     std::string name;           // as the flow names it
     std::vector<NodeId> nodes;  // that play it, in grid order
     bool madeAtRunTime = false; // the name holds a variable: not a file to check
+    bool spoken = false;        // one of the number speaker's, played as values need it
     bool checked = false;
     PromptCheck check;
 };
@@ -85,7 +86,10 @@ struct FlowInsight
 
 struct InsightOptions
 {
-    PromptProbe probe;                         // none: prompts are listed, not looked at
+    PromptProbe probe; // none: prompts are listed, not looked at
+    // The files the number speaker may play in a language (the "lang" variable's, English
+    // without one), for the flows that speak values; none: those are not listed.
+    std::function<std::vector<std::string>(const std::string &language)> spokenPrompts;
     const std::atomic<bool> *cancel = nullptr; // checked now and then: a newer flow is waiting
 };
 

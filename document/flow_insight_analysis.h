@@ -132,7 +132,7 @@ private:
         std::uint32_t firstWriter = NoIndex;
     };
     std::unordered_map<std::string, Use> m_uses; // by the name in lower case
-    bool m_speaksValues = false;
+    std::vector<NodeId> m_speakers;              // the nodes that speak values
     std::unordered_map<std::string_view, size_t> m_promptsByName;
     int m_promptKeys[3] = {-1, -1, -1}; // of play wave, multi-DTMF, user input
 };

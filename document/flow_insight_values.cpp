@@ -66,7 +66,8 @@ void Analysis::scanValues(std::uint32_t at, const NodeData &node)
                             {name, use.declared}));
         }
     };
-    m_speaksValues = m_speaksValues || node.kind == Kind::PlayValue;
+    if (node.kind == Kind::PlayValue)
+        m_speakers.push_back(node.id);
     if (const KindDescriptor *kind = m_doc.catalogue().descriptor(node.kind)) {
         for (size_t p = 0; p < kind->properties.size() && p < node.values.size(); ++p) {
             const PropertyDescriptor &property = kind->properties[p];
@@ -116,7 +117,7 @@ void Analysis::scanValues(std::uint32_t at, const NodeData &node)
 void Analysis::endValues()
 {
     // The number speaker reads its language from "lang".
-    if (m_speaksValues)
+    if (!m_speakers.empty())
         if (auto it = m_uses.find("lang"); it != m_uses.end())
             ++it->second.reads;
     for (const Variable &variable : m_doc.variables().items()) {
@@ -135,6 +136,22 @@ void Analysis::endValues()
                 Msg::fillIn(Text::Unread, {variable.name}));
     }
 
+    // The number speaker's files, for a flow that speaks values, told at the first node that
+    // does: a missing digit concerns every one of them alike.
+    if (m_options.spokenPrompts && !m_speakers.empty()) {
+        std::string language = "English";
+        for (const Variable &variable : m_doc.variables().items())
+            if (equalsIgnoringCase(variable.name, "lang") && !variable.defaultValue.empty())
+                language = variable.defaultValue;
+        for (const std::string &name : m_options.spokenPrompts(language)) {
+            PromptFile file;
+            file.name = name;
+            file.spoken = true;
+            file.nodes = m_speakers;
+            m_result.prompts.push_back(std::move(file));
+        }
+    }
+
     if (!m_options.probe)
         return;
     for (PromptFile &file : m_result.prompts) {
@@ -144,9 +161,9 @@ void Analysis::endValues()
             continue;
         file.check = m_options.probe(file.name);
         file.checked = true;
-        if (file.check.found && file.check.playable)
+        if (file.check.found && file.check.playable && !file.spoken)
             m_result.promptSeconds += file.check.seconds;
-        for (NodeId id : file.nodes) {
+        for (NodeId id : file.spoken ? std::vector<NodeId>{file.nodes.front()} : file.nodes) {
             const std::uint32_t at = m_graph.index(id);
             if (!file.check.found)
                 add(FindingKind::MissingPrompt, Severity::Warning, at,

@@ -1,7 +1,10 @@
 #include "simulator/prompt_probe.h"
 
 #include "document/text_util.h"
+#include "simulator/number_parser.h"
 #include "simulator/wave_image.h"
+
+#include <set>
 
 namespace vocara {
 
@@ -62,6 +65,32 @@ PromptCheck checkPrompt(const std::filesystem::path &path)
     if (wave->byteRate > 0)
         check.seconds = static_cast<double>(wave->data.size()) / wave->byteRate;
     return check;
+}
+
+std::vector<std::string> spokenPrompts(const std::filesystem::path &installFolder,
+                                       const std::string &language)
+{
+    // What the speaker says for every kind of value: each whole number to a thousand, the
+    // larger groups, a decimal, and every day and month of a date.
+    std::set<std::string> names;
+    auto speak = [&](const std::string &value, bool whole) {
+        NumberParser parser(language, whole);
+        parser.Parse(value);
+        names.insert(parser.prompts().begin(), parser.prompts().end());
+    };
+    for (int n = 0; n <= 1000; ++n)
+        speak(std::to_string(n), true);
+    for (long long n : {2000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 1000000000LL})
+        speak(std::to_string(n), true);
+    speak("1.5", false);
+    for (int day = 1; day <= 31; ++day)
+        for (int month = 1; month <= 12; ++month)
+            speak(std::to_string(day) + "/" + std::to_string(month) + "/2024", false);
+    std::vector<std::string> files;
+    const std::filesystem::path folder = installFolder / "Languages" / language;
+    for (const std::string &name : names)
+        files.push_back((folder / name).string());
+    return files;
 }
 
 PromptProbe promptProbe(const std::filesystem::path &installFolder, const std::string &flowFolder)

@@ -145,10 +145,12 @@ void InsightDock::fill()
             : qt(Msg::fillIn(Ui::InsightSummary, {std::to_string(insight.count(Severity::Error)),
                                                   std::to_string(insight.count(Severity::Warning)),
                                                   std::to_string(insight.count(Severity::Note))}));
-    if (!insight.prompts.empty()) {
+    const auto played = std::count_if(insight.prompts.begin(), insight.prompts.end(),
+                                      [](const PromptFile &p) { return !p.spoken; });
+    if (played > 0) {
         summary += QStringLiteral("\n") +
                    qt(Msg::fillIn(Ui::InsightPrompts,
-                                  {std::to_string(insight.prompts.size()),
+                                  {std::to_string(played),
                                    QString::number(insight.promptSeconds, 'f', 1).toStdString()}));
     }
     m_summary->setText(summary);

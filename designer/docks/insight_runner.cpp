@@ -80,6 +80,9 @@ void InsightRunner::start()
         // An unsaved flow has no folder its prompts could be beside.
         if (!folder.empty())
             options.probe = promptProbe(installFolder(), folder);
+        options.spokenPrompts = [](const std::string &language) {
+            return spokenPrompts(installFolder(), language);
+        };
         auto result = std::make_shared<Result>();
         result->insight = analyseFlow(*frozen, options);
         if (result->insight.cancelled)

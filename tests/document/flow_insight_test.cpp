@@ -264,6 +264,36 @@ TEST_F(Insight, PromptsAreListedCheckedAndTheDeployNeedsSaid)
                   "Sound file ivr/gone.wav (or another format Asterisk plays)"}));
 }
 
+TEST_F(Insight, TheNumberSpeakersFilesAreCheckedOnceForEveryNodeThatSpeaks)
+{
+    doc.setVariables(VariableList{});
+    doc.addOrUpdateVariable("lang", "Arabic", "");
+    const NodeId first = place({1, 0}, Kind::PlayValue, doc.startNode());
+    const NodeId second = place({2, 0}, Kind::PlayValue, first);
+    place({3, 0}, Kind::Hang, second);
+    std::string asked;
+    InsightOptions options;
+    options.spokenPrompts = [&](const std::string &language) {
+        asked = language;
+        return std::vector<std::string>{"/lang/1.wav", "/lang/2.wav"};
+    };
+    options.probe = [](const std::string &name) {
+        PromptCheck check;
+        check.path = name;
+        check.found = check.playable = name == "/lang/1.wav";
+        check.seconds = 0.5;
+        return check;
+    };
+    const FlowInsight insight = analyseFlow(doc, options);
+    EXPECT_EQ(asked, "Arabic");
+    ASSERT_EQ(insight.prompts.size(), 2u);
+    EXPECT_TRUE(insight.prompts[0].spoken);
+    EXPECT_EQ(insight.prompts[0].nodes, (std::vector<NodeId>{first, second}));
+    EXPECT_DOUBLE_EQ(insight.promptSeconds, 0); // played only as values need them
+    EXPECT_EQ(found(FindingKind::MissingPrompt, options),
+              (Found{{first, "Plays /lang/2.wav, which is not there (/lang/2.wav)"}}));
+}
+
 TEST_F(Insight, ANewerFlowCancelsTheWork)
 {
     std::atomic<bool> cancel{true};
