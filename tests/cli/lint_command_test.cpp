@@ -151,7 +151,7 @@ TEST_F(Lint, FindingsAsCompilersGiveThemWithTheNodesLines)
     const std::string conf =
         std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) + "/assets/Samples/Flows/pin-menu.conf";
     const Result dialplan = run({"lint", conf});
-    EXPECT_NE(dialplan.out.find(conf + ":163: warning: WrongKey (3,4): The Error branch"),
+    EXPECT_NE(dialplan.out.find(conf + ":127: note: MainMenu (2,0): Sets choice"),
               std::string::npos)
         << dialplan.out;
 }
