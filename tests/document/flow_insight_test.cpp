@@ -73,6 +73,18 @@ TEST_F(Insight, NodesNoCallReachesAreToldAtTheHeadOfTheirRegion)
                    "leads to"}}));
     // The hang-up the orphan also leads to is reached from the start: not told.
     EXPECT_TRUE(found(FindingKind::Trap).empty()); // an unreached loop is no trap
+
+    // A cross link from a branch of the flow into the orphan's chain reaches what follows it;
+    // the orphan itself is still told, alone now.
+    doc.unlink(doc.startNode(), hang);
+    const NodeId compare = place({1, 1}, Kind::Compare, doc.startNode());
+    doc.linkUnchecked(branch(compare, Kind::BranchIfTrue), second);
+    doc.linkUnchecked(branch(compare, Kind::BranchIfFalse), hang);
+    const Found now = found(FindingKind::Unreachable);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0], (std::pair<NodeId, std::string>{
+                          orphan, "Never runs: no path from the start reaches it"}));
+    EXPECT_EQ(now[1].first, a);
 }
 
 TEST_F(Insight, DeadEndsEmptyBranchesAndLinksNeverFollowed)
