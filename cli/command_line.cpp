@@ -42,6 +42,8 @@ constexpr Option SimulateOptions[] = {
     {"--log", true, "write the simulator's log to this file"},
     {"--odbcini", true, "read the data sources from this odbc.ini"},
     {"--path", false, "print the cell (ROW,COLUMN) of each node the call runs, not the trace"},
+    {"--set", true,
+     "NAME=VALUE: a declared variable's value at the start of the call; repeat for more"},
     {"--trust", false,
      "let a flow not saved on this computer run programs, write files or the registry, reach "
      "other hosts and send mail or faxes"}};
@@ -62,7 +64,16 @@ constexpr Option LintOptions[] = {
     {"--inventory", false,
      "print only the prompts each flow plays (found, format, length) and what a server needs"}};
 
-constexpr std::array<Command, 13> Commands = {{
+constexpr Option TestOptions[] = {
+    {"--junit", true, "write the results as JUnit XML, as CI servers read them"},
+    {"--coverage", true, "add the calls' coverage to this file (made when missing)"},
+    {"--jobs", true, "calls run at once (as many as the machine has cores)"},
+    {"--trust", false, "let the flow act outside the call (as simulate --trust)"}};
+constexpr Option CoverageOptions[] = {
+    {"--flow", true, "the flow to set the coverage against (the one the file names)"},
+    {"--min-branches", true, "fail (exit 1) when fewer branches than this percentage were taken"}};
+
+constexpr std::array<Command, 15> Commands = {{
     {"kinds",
      "kinds [--mode asterisk|flow]",
      "print the node kinds and their properties (flow mode by default)",
@@ -106,10 +117,21 @@ constexpr std::array<Command, 13> Commands = {{
      runReceive},
     {"simulate",
      "simulate FILE [--caller SCRIPT] [--speed MS] [--time-scale F] [--log FILE] [--odbcini FILE] "
-     "[--path] [--trust]",
+     "[--path] [--set NAME=VALUE]... [--trust]",
      "run a flow in the headless simulator: trace labels, then the variables",
      {SimulateOptions, 1, 1},
      runSimulate},
+    {"test",
+     "test FLOW TESTS.yaml... [--junit FILE] [--coverage FILE] [--jobs N] [--trust]",
+     "run scripted calls through a flow, each in a simulator of its own, and check the nodes "
+     "they reach, the prompts, the variables and how they end",
+     {TestOptions, 2, 10000},
+     runTest},
+    {"coverage",
+     "coverage FILE [--flow FLOW] [--min-branches P]",
+     "print how much of a flow the test calls ran, and the nodes and branches never run",
+     {CoverageOptions, 1, 1},
+     runCoverage},
     {"play",
      "play FILE.wav",
      "play a wave through the sound server (VOCARA_AUDIO=pulse|null)",

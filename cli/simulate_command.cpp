@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/stdio_files.h"
 
 #include "document/flow_format.h"
 #include "document/flow_trailer.h"
@@ -188,6 +189,13 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
         if (text->empty() || *end || !(scale >= 0) || scale > 1e6)
             return args.usageError(err, "bad value for --time-scale");
     }
+    std::vector<std::pair<std::string, std::string>> startValues;
+    for (const std::string &setting : args.values("--set")) {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0)
+            return args.usageError(err, "bad --set '" + setting + "' (NAME=VALUE)");
+        startValues.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+    }
     if (const std::optional<std::string> ini = args.value("--odbcini")) {
         // unixODBC reads the data sources (and drivers beside them) from there.
         const std::filesystem::path path = std::filesystem::absolute(*ini);
@@ -197,8 +205,13 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
 
     std::string flowPath = file;
     std::filesystem::path extracted;
+    // A dialplan's flow is read from a folder of this run's own: runs side by side (a test's
+    // calls) never share it.
+    std::optional<TemporaryFolder> scratch;
     if (modeForPath(file) == DocumentMode::Asterisk) {
-        extracted = userFolder() / FlowFiles::ExtractedFlow;
+        if (!makeScratch(scratch, err))
+            return ExitCannotRun;
+        extracted = scratch->path() / FlowFiles::ExtractedFlow;
         if (!ExtractFlow(file, extracted)) {
             err << "This File not include QFL structure\n";
             return ExitFound;
@@ -226,6 +239,7 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     ScriptedCaller scripted(session, host);
     CIVRHandler &handler = session.worker().handler();
     handler.setSpeed(speed);
+    handler.setStartValues(std::move(startValues));
     // A flow from elsewhere does nothing outside the call unless the user says it may.
     TrustStore trust;
     FlowTrustGate gate(trust);

@@ -24,18 +24,32 @@ struct FileActions
 };
 
 // Starts arguments[0] from PATH; 0 or the errno value of the failure.
-int spawn(pid_t &child, const std::vector<std::string> &arguments, FileActions &files)
+int spawn(pid_t &child, const std::vector<std::string> &arguments, FileActions &files,
+          const std::vector<std::string> &extraEnvironment = {})
 {
     std::vector<char *> argv;
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
-    return ::posix_spawnp(&child, argv[0], &files.actions, nullptr, argv.data(), environ);
+    // The extra settings first: a name set twice takes its first value.
+    std::vector<char *> envp;
+    for (const std::string &setting : extraEnvironment)
+        envp.push_back(const_cast<char *>(setting.c_str()));
+    for (char **entry = environ; *entry; ++entry)
+        envp.push_back(*entry);
+    envp.push_back(nullptr);
+    return ::posix_spawnp(&child, argv[0], &files.actions, nullptr, argv.data(), envp.data());
 }
 
 } // namespace
 
 ProgramResult runAndWait(const std::vector<std::string> &arguments)
+{
+    return runAndWait(arguments, "/dev/null");
+}
+
+ProgramResult runAndWait(const std::vector<std::string> &arguments, const std::string &outputFile,
+                         const std::vector<std::string> &extraEnvironment)
 {
     ProgramResult result;
     if (arguments.empty()) {
@@ -49,10 +63,11 @@ ProgramResult runAndWait(const std::vector<std::string> &arguments)
     }
     FileActions files;
     posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&files.actions, errorPipe[1], STDERR_FILENO);
     pid_t child = 0;
-    const int spawned = spawn(child, arguments, files);
+    const int spawned = spawn(child, arguments, files, extraEnvironment);
     ::close(errorPipe[1]);
     if (spawned != 0) {
         ::close(errorPipe[0]);

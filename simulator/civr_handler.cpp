@@ -122,6 +122,8 @@ bool CIVRHandler::StartIVR(const std::string &path, const std::string &folder)
     setVariable("strDate", Substitute("$Year($datenow$)$Mon($datenow$)$Day($datenow$)"));
     setVariable("strTime", Substitute("$Hour($timenow$)$Min($timenow$)$Sec($timenow$)"));
     m_host.log("CIVRHandler::StartIVR>> built-in variables have been initialized");
+    for (const auto &[name, value] : m_startValues)
+        m_variables.set(name, value);
 
     m_branchLabel.clear();
     buildTrace(root);

@@ -89,6 +89,12 @@ public:
     // Asked before each action outside the call (programs, files, the registry, remote hosts,
     // mail, fax); none: every action runs.
     void setActionGate(ActionGate *gate) { m_gate = gate; }
+    // Values the next calls start with, over the flow's defaults and the built-in ones (a
+    // scripted test's set-up); names the flow does not declare are left out.
+    void setStartValues(std::vector<std::pair<std::string, std::string>> values)
+    {
+        m_startValues = std::move(values);
+    }
 
 private:
     void buildTrace(const tinyxml2::XMLElement *root);
@@ -140,6 +146,7 @@ private:
     std::string m_returnVariable;
     int m_speed = 0;
     ActionGate *m_gate = nullptr;
+    std::vector<std::pair<std::string, std::string>> m_startValues;
 };
 
 } // namespace vocara

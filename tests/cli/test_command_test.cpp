@@ -1,0 +1,116 @@
+// vocara-cli test and coverage: scripted calls through the sample menu, each in a simulator
+// of its own; what a failing call says; JUnit XML; coverage merged run after run.
+#include "cli/command.h"
+#include "simulator/wave_image.h"
+#include "tests/cli/run_command.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vocara;
+using namespace vocara::cli;
+using vocara::test::readText;
+using vocara::test::writeText;
+
+namespace {
+
+using Result = vocara::test::command_line::CommandResult;
+using vocara::test::command_line::run;
+
+class CallTests : public ::testing::Test
+{
+protected:
+    CallTests()
+    {
+        ::setenv("VOCARA_USER_DIR", (temp / "user").c_str(), 1);
+        ::setenv("VOCARA_REGISTRY_DIR", (temp / "registry").c_str(), 1);
+        ::setenv("VOCARA_CLI", VOCARA_CLI_PATH, 1); // the simulator each call runs in
+        const std::filesystem::path samples =
+            std::filesystem::path(std::getenv("VOCARA_TEST_SOURCE_DIR")) / "assets/Samples/Flows";
+        std::filesystem::copy_file(samples / "menu.qfl", temp / "menu.qfl");
+        std::filesystem::copy_file(samples / "menu.test.yaml", temp / "menu.test.yaml");
+        // The prompts, a tenth of a second of silence each.
+        WaveImage quiet;
+        quiet.data.assign(1600, '\0');
+        std::filesystem::create_directories(temp / "Waves");
+        for (const char *name : {"welcome", "menu", "enter_pin", "welcome_back", "goodbye"})
+            EXPECT_TRUE(SaveWave(quiet, temp / "Waves" / (std::string(name) + ".wav")));
+    }
+    ~CallTests() override { ::unsetenv("VOCARA_CLI"); }
+    std::string file(const std::string &name) const { return (temp / name).string(); }
+    vocara::test::TempFolder temp;
+};
+
+} // namespace
+
+TEST_F(CallTests, TheSampleCallsPassAndCoverEveryBranchTheSimulatorTakes)
+{
+    const Result result = run({"test", file("menu.qfl"), file("menu.test.yaml"), "--junit",
+                               file("results.xml"), "--coverage", file("coverage.txt")});
+    EXPECT_EQ(result.exitCode, ExitOk) << result.out << result.err;
+    EXPECT_NE(result.out.find("ok   the balance is spoken\n"), std::string::npos);
+    EXPECT_NE(result.out.find("6 of 6 calls passed\n"), std::string::npos);
+    const std::string junit = readText(temp / "results.xml");
+    EXPECT_NE(junit.find(R"(<testsuites name=")"), std::string::npos);
+    EXPECT_NE(junit.find(R"(tests="6" failures="0")"), std::string::npos);
+    EXPECT_NE(junit.find(R"(<testcase classname=")"), std::string::npos);
+
+    const Result covered = run({"coverage", file("coverage.txt"), "--min-branches", "100"});
+    EXPECT_EQ(covered.exitCode, ExitOk) << covered.out;
+    EXPECT_EQ(covered.out.substr(0, covered.out.find('\n')),
+              "14 of 14 nodes, 11 of 11 branches covered (6 calls)");
+    EXPECT_NE(covered.out.find("not counted: Success of Operator (5,3), which the simulator "
+                               "never takes"),
+              std::string::npos);
+}
+
+TEST_F(CallTests, AFailingCallNamesItsFirstDifferenceAndCoverageIsTheUnionOfTheCalls)
+{
+    writeText(temp / "wrong.yaml", "calls:\n"
+                                   "  - name: balance\n"
+                                   "    caller: '1'\n"
+                                   "    set: {balance: '7'}\n"
+                                   "    expect:\n"
+                                   "      path: [Welcome, Main menu, Balance key, Say balance]\n"
+                                   "  - name: timeout\n"
+                                   "    caller: T\n"
+                                   "    expect:\n"
+                                   "      variables: {choice: '9'}\n"
+                                   "  - name: ends\n"
+                                   "    caller: '2'\n"
+                                   "    expect:\n"
+                                   "      ends: hang-up\n");
+    const Result result = run({"test", file("menu.qfl"), file("wrong.yaml"), "--jobs", "2",
+                               "--coverage", file("coverage.txt")});
+    EXPECT_EQ(result.exitCode, ExitFound);
+    EXPECT_EQ(result.out, "FAIL balance: node 4 is \"Look up balance\", must be \"Say balance\"\n"
+                          "FAIL timeout: choice is \"\", must be \"9\"\n"
+                          "FAIL ends: the call ended by caller, must end by hang-up\n"
+                          "0 of 3 calls passed\n");
+    // A second run adds to the file: coverage of the two is the union of their paths.
+    writeText(temp / "one.yaml", "calls:\n  - name: operator\n    caller: '3'\n");
+    EXPECT_EQ(run({"test", file("menu.qfl"), file("one.yaml"), "--coverage", file("coverage.txt")})
+                  .exitCode,
+              ExitOk);
+    const std::string record = readText(temp / "coverage.txt");
+    EXPECT_NE(record.find("calls 4\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("ran 0,0 4\n"), std::string::npos); // the start, every call
+    EXPECT_NE(record.find("ran 5,4 1\n"), std::string::npos); // "Busy", the operator's only
+    const Result covered = run({"coverage", file("coverage.txt"), "--min-branches", "50"});
+    EXPECT_EQ(covered.exitCode, ExitFound) << covered.out;
+    EXPECT_NE(covered.out.find("never taken: EndKeys of Main menu (3,3)\n"), std::string::npos);
+
+    // Files that are not test files, and values that are not right.
+    writeText(temp / "bad.yaml", "calls: [unclosed\n");
+    EXPECT_EQ(run({"test", file("menu.qfl"), file("bad.yaml")}).exitCode, ExitCannotRun);
+    writeText(temp / "none.yaml", "tests: []\n");
+    EXPECT_EQ(run({"test", file("menu.qfl"), file("none.yaml")}).err,
+              file("none.yaml") + ": no list of calls (\"calls:\")\n");
+    writeText(temp / "ends.yaml", "calls:\n  - expect: {ends: transfer}\n");
+    EXPECT_EQ(run({"test", file("menu.qfl"), file("ends.yaml")}).exitCode, ExitCannotRun);
+    EXPECT_EQ(run({"coverage", file("menu.qfl")}).exitCode, ExitCannotRun);
+    EXPECT_EQ(run({"coverage", file("coverage.txt"), "--min-branches", "120"}).exitCode,
+              ExitCannotRun);
+}
