@@ -42,6 +42,7 @@ constexpr Option SimulateOptions[] = {
     {"--log", true, "write the simulator's log to this file"},
     {"--odbcini", true, "read the data sources from this odbc.ini"},
     {"--path", false, "print the cell (ROW,COLUMN) of each node the call runs, not the trace"},
+    {"--break", true, "NAME[,NAME]: stop before these nodes, print the variables there, and go on"},
     {"--set", true,
      "NAME=VALUE: a declared variable's value at the start of the call; repeat for more"},
     {"--trust", false,
@@ -117,7 +118,7 @@ constexpr std::array<Command, 15> Commands = {{
      runReceive},
     {"simulate",
      "simulate FILE [--caller SCRIPT] [--speed MS] [--time-scale F] [--log FILE] [--odbcini FILE] "
-     "[--path] [--set NAME=VALUE]... [--trust]",
+     "[--path] [--set NAME=VALUE]... [--break NAME[,NAME]] [--trust]",
      "run a flow in the headless simulator: trace labels, then the variables",
      {SimulateOptions, 1, 1},
      runSimulate},

@@ -1,10 +1,13 @@
 #include "cli/command.h"
 #include "cli/stdio_files.h"
+#include "cli/stream_dialogs.h"
 
+#include "document/flow_find.h"
 #include "document/flow_format.h"
 #include "document/flow_trailer.h"
 #include "document/flow_trust.h"
 #include "document/messages.h"
+#include "document/vocara_doc.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/fax.h"
@@ -23,8 +26,11 @@
 #include "simulator/simulator_settings.h"
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,11 +71,19 @@ public:
         if (m_path)
             m_out << row << ',' << column << '\n';
     }
+    // At a breakpoint: what to do there (print the variables and go on).
+    void setPaused(std::function<void(int, int)> paused) { m_paused = std::move(paused); }
+    void paused(int row, int column) override
+    {
+        if (m_paused)
+            m_paused(row, column);
+    }
 
 private:
     std::ostream &m_out;
     std::ostream &m_err;
     bool m_path = false;
+    std::function<void(int, int)> m_paused;
 };
 
 // Waits until the interpreter has handled everything posted to it, or a recording runs
@@ -246,6 +260,35 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     gate.beginRun(file);
     if (!args.has("--trust"))
         handler.setActionGate(&gate);
+    // Breakpoints by node name: at each the call stops, its variables are printed, and it
+    // goes on.
+    if (const std::optional<std::string> names = args.value("--break")) {
+        StreamDialogs quiet(err, Answer::No);
+        CVocaraDoc doc(quiet);
+        if (!doc.open(std::filesystem::absolute(file).string()))
+            return ExitCannotRun;
+        std::set<std::pair<int, int>> cells;
+        std::map<std::pair<int, int>, std::string> named;
+        for (size_t start = 0; start <= names->size();) {
+            const size_t comma = std::min(names->find(',', start), names->size());
+            const std::string name = names->substr(start, comma - start);
+            const NodeData *node = doc.node(nodeNamed(doc, name));
+            if (!node)
+                return args.usageError(err, "no node named '" + name + "' to break at");
+            cells.insert({node->cell.row, node->cell.column});
+            named[{node->cell.row, node->cell.column}] = name;
+            start = comma + 1;
+        }
+        session.worker().post({WM_IVR_DEBUG_EVENT, "breakpoints", breakpointsText(cells)});
+        host.setPaused([&out, &handler, &session, named](int row, int column) {
+            const auto it = named.find({row, column});
+            out << "break " << (it == named.end() ? std::string("?") : it->second) << " (" << row
+                << ',' << column << ")\n";
+            for (const auto &[name, value] : handler.variables().items())
+                out << "  " << name << '=' << value << '\n';
+            session.worker().post({WM_IVR_DEBUG_EVENT, "continue", ""});
+        });
+    }
     const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
     session.start(flowPath, folder.string() + "/");
     settle(session);

@@ -139,6 +139,10 @@ void CIVRHandler::EndIVR()
         return;
     endInput();
     m_waiting = nullptr;
+    // A call that ends is paused no more; the breakpoints stay for the next one.
+    m_paused = m_stepping = m_passGate = m_timeOutHeld = false;
+    m_pauseRequested = false;
+    m_pausedAt = nullptr;
     m_document.reset();
     m_finalVariables = m_variables;
     m_variables.clear();
@@ -253,6 +257,13 @@ void CIVRHandler::ProcessNode(const Element *parent)
         }
         m_clock.sleepFor(std::chrono::milliseconds(100));
         m_waves->WaitWhile(&CPlayWaveThread::SynchronousPending, [this] { return givingUp(); });
+        // Stopped here for the debugger, the node not yet begun: Resume runs it.
+        if (const Element *next = parent->FirstChildElement(); next && stopsBefore(*next)) {
+            m_pausedAt = parent;
+            m_paused = true;
+            m_host.paused(next->IntAttribute("X"), next->IntAttribute("Y"));
+            return;
+        }
         m_cursor = m_trace.firstChild(m_cursor);
         const Element *node = parent->FirstChildElement();
         if (!node) {
@@ -283,6 +294,37 @@ void CIVRHandler::ProcessNode(const Element *parent)
         }
         parent = node;
     }
+}
+
+bool CIVRHandler::stopsBefore(const Element &next)
+{
+    if (m_passGate) {
+        m_passGate = false;
+        return false;
+    }
+    if (is(next, "BranchIf") || is(next, "BranchTo"))
+        return false; // a label, not a step of its own
+    const bool asked = m_pauseRequested.exchange(false);
+    return asked || m_stepping ||
+           m_breakpoints.contains({next.IntAttribute("X"), next.IntAttribute("Y")});
+}
+
+void CIVRHandler::Resume(bool step)
+{
+    m_pauseRequested = false;
+    if (m_timeOutHeld && m_waiting && !m_paused) {
+        // The input's time starts again: a pause never ran it out.
+        m_timeOutHeld = false;
+        m_waves->HandOverTimeout(leadingInteger(attribute(*m_waiting, "timeOut")));
+    }
+    if (!m_paused || !m_runActive)
+        return;
+    m_paused = false;
+    m_stepping = step;
+    m_passGate = true;
+    const Element *at = m_pausedAt;
+    m_pausedAt = nullptr;
+    ProcessNode(at);
 }
 
 bool CIVRHandler::ExecuteNode(const Element *&node)

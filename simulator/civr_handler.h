@@ -10,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tinyxml2 {
@@ -96,8 +98,21 @@ public:
         m_startValues = std::move(values);
     }
 
+    // Debugging. The call stops before a node at a breakpoint's cell, before the next node
+    // after a step, or before the next node once a pause is asked for (from any thread); it
+    // stays there, the variables as they are, until Resume. A time-out that falls while a
+    // pause is asked for is held, and the input's time starts again on Resume.
+    void setBreakpoints(std::set<std::pair<int, int>> cells) { m_breakpoints = std::move(cells); }
+    void requestPause() { m_pauseRequested = true; }
+    void Resume(bool step);
+    bool isPaused() const { return m_paused; }
+    // The variables by name, to be read and changed while the call is paused.
+    VariableTable &variables() { return m_variables; }
+
 private:
     void buildTrace(const tinyxml2::XMLElement *root);
+    // Whether the call stops for the debugger before `next`.
+    bool stopsBefore(const tinyxml2::XMLElement &next);
     void report(const tinyxml2::XMLElement &node);
     void highlightCursor();
     void takeInputSettings(const tinyxml2::XMLElement &node);
@@ -147,6 +162,13 @@ private:
     int m_speed = 0;
     ActionGate *m_gate = nullptr;
     std::vector<std::pair<std::string, std::string>> m_startValues;
+    std::set<std::pair<int, int>> m_breakpoints;
+    std::atomic<bool> m_pauseRequested{false};
+    bool m_paused = false;
+    bool m_stepping = false;
+    bool m_passGate = false; // the node paused at runs on Resume without stopping again
+    bool m_timeOutHeld = false;
+    const tinyxml2::XMLElement *m_pausedAt = nullptr;
 };
 
 } // namespace vocara

@@ -195,6 +195,10 @@ void CIVRHandler::OnDTMFTimerExpired()
 {
     if (!m_runActive || !m_document)
         return;
+    if (m_waiting && (m_pauseRequested || m_paused)) {
+        m_timeOutHeld = true; // a paused call's input does not run out
+        return;
+    }
     m_waves->ClearQueue();
     if (m_channel.recording) {
         m_host.log("CIVRHandler::OnDTMFTimerExpired>> TimeOut Expired On the Channel");

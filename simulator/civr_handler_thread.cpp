@@ -24,6 +24,10 @@ CIVRHandlerThread::~CIVRHandlerThread()
 
 void CIVRHandlerThread::post(SimulatorEvent event)
 {
+    // A pause is asked for at once: the interpreter may be running node after node, and it
+    // looks at the request before each one.
+    if (event.id == WM_IVR_DEBUG_EVENT && event.first == "pause")
+        m_handler->requestPause();
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(event));
@@ -79,6 +83,31 @@ void CIVRHandlerThread::run()
     m_idle.notify_all();
 }
 
+std::set<std::pair<int, int>> parseBreakpoints(std::string_view cells)
+{
+    std::set<std::pair<int, int>> points;
+    size_t at = 0;
+    while (at < cells.size()) {
+        size_t end = cells.find(';', at);
+        if (end == std::string_view::npos)
+            end = cells.size();
+        const std::string cell(cells.substr(at, end - at));
+        const size_t comma = cell.find(',');
+        if (comma != std::string::npos)
+            points.insert({std::atoi(cell.c_str()), std::atoi(cell.c_str() + comma + 1)});
+        at = end + 1;
+    }
+    return points;
+}
+
+std::string breakpointsText(const std::set<std::pair<int, int>> &cells)
+{
+    std::string text;
+    for (const auto &[row, column] : cells)
+        text += (text.empty() ? "" : ";") + std::to_string(row) + "," + std::to_string(column);
+    return text;
+}
+
 void CIVRHandlerThread::handle(const SimulatorEvent &event)
 {
     switch (event.id) {
@@ -98,6 +127,12 @@ void CIVRHandlerThread::handle(const SimulatorEvent &event)
         break;
     case WM_IVR_TIMER_EVENT:
         m_handler->OnDTMFTimerExpired();
+        break;
+    case WM_IVR_DEBUG_EVENT:
+        if (event.first == "continue" || event.first == "step")
+            m_handler->Resume(event.first == "step");
+        else if (event.first == "breakpoints")
+            m_handler->setBreakpoints(parseBreakpoints(event.second));
         break;
     default:
         break; // other events mean nothing here

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 namespace vocara {
 
@@ -25,6 +28,9 @@ enum SimulatorEventId {
     WM_END_IVR = 2026,
     WM_IVR_DTMF_EVENT = 2027,
     WM_IVR_TIMER_EVENT = 2028,
+    // Debugging a call: `first` is "continue", "step", "pause" or "breakpoints" (then `second`
+    // holds the cells, "ROW,COLUMN" separated by ";").
+    WM_IVR_DEBUG_EVENT = 2029,
 };
 
 struct SimulatorEvent
@@ -33,6 +39,10 @@ struct SimulatorEvent
     std::string first;  // the flow path of a start; "1" on an end that also ends the worker
     std::string second; // the folder of a start, the key of a DTMF event
 };
+
+// The breakpoints of a debug event, and back.
+std::set<std::pair<int, int>> parseBreakpoints(std::string_view cells);
+std::string breakpointsText(const std::set<std::pair<int, int>> &cells);
 
 // The interpreter's own thread: it takes the window's events in order and runs them. Closing
 // stops it between two events (a pause in progress is cut short) and joins it.

@@ -31,6 +31,9 @@ public:
     // A queued prompt starts or stops playing: its trace item is drawn bold meanwhile. Called on
     // the wave worker's thread.
     virtual void promptShown(int /*item*/, bool /*playing*/) {}
+    // The call stopped before the node at that cell (a breakpoint, a step, a pause): nothing
+    // runs until it is told to go on. Called on the interpreter's thread.
+    virtual void paused(int /*row*/, int /*column*/) {}
 };
 
 } // namespace vocara

@@ -114,3 +114,20 @@ TEST_F(CallTests, AFailingCallNamesItsFirstDifferenceAndCoverageIsTheUnionOfTheC
     EXPECT_EQ(run({"coverage", file("coverage.txt"), "--min-branches", "120"}).exitCode,
               ExitCannotRun);
 }
+
+TEST_F(CallTests, SimulateStopsAtBreakpointsAndPrintsTheVariablesThere)
+{
+    const Result result = run({"simulate", file("menu.qfl"), "--time-scale", "0", "--caller", "1",
+                               "--break", "Look up balance,Say balance", "--set", "choice=preset"});
+    EXPECT_EQ(result.exitCode, ExitOk) << result.err;
+    const size_t first = result.out.find("break Look up balance (4,0)\n");
+    const size_t second = result.out.find("break Say balance (5,0)\n");
+    ASSERT_NE(first, std::string::npos) << result.out;
+    ASSERT_NE(second, std::string::npos);
+    // Before the look-up the balance is the declared one, after it what the node set.
+    EXPECT_NE(result.out.find("  balance=0\n", first), std::string::npos);
+    EXPECT_LT(result.out.find("  balance=0\n", first), second);
+    EXPECT_NE(result.out.find("  balance=42\n", second), std::string::npos);
+    EXPECT_EQ(run({"simulate", file("menu.qfl"), "--break", "Nobody"}).exitCode, ExitCannotRun);
+    EXPECT_EQ(run({"simulate", file("menu.qfl"), "--set", "=x"}).exitCode, ExitCannotRun);
+}
