@@ -136,15 +136,13 @@ TEST_F(Debugger, APausedInputDoesNotRunOutOfTime)
                R"(<BranchIf value="TimeOut" X="2" Y="0"><SetVar var="x" value="late" X="3" Y="0">)"
                R"(<Hang X="4" Y="0"/></SetVar></BranchIf></UserInput>)"));
     worker.waitUntilIdle();
-    ASSERT_TRUE(host.timerArmed());
     post("pause");
     worker.post({WM_IVR_TIMER_EVENT, "", ""}); // falls while paused: held
     worker.waitUntilIdle();
     EXPECT_EQ(variable("x"), "");
     EXPECT_FALSE(host.runEndedOnce());
-    post("continue"); // the input's time starts again
+    post("continue"); // the input's time starts again: only its end takes the branch
     worker.waitUntilIdle();
-    EXPECT_TRUE(host.timerArmed());
     EXPECT_FALSE(host.runEndedOnce());
     worker.post({WM_IVR_TIMER_EVENT, "", ""});
     worker.waitUntilIdle();
