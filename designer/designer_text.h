@@ -68,6 +68,9 @@ inline constexpr std::string_view NodeNames = "&Node Names";
 inline constexpr std::string_view OverviewCommand = "Over&view";
 inline constexpr std::string_view FlowInsightCommand = "Flow &Insight";
 inline constexpr std::string_view FindingMarks = "Finding &Marks";
+inline constexpr std::string_view ToggleBreakpoint = "Toggle &Breakpoint";
+inline constexpr std::string_view ShowCoverage = "Show &Coverage";
+inline constexpr std::string_view ResetCoverage = "&Reset Coverage";
 inline constexpr std::string_view ZoomIn = "Zoom &In";
 inline constexpr std::string_view ZoomOut = "Zoom &Out";
 inline constexpr std::string_view ActualSize = "&Actual Size";
@@ -189,6 +192,11 @@ inline constexpr std::string_view FlowInsightPrompt =
     "Show or hide what is unreachable, dead-ended or missing in the flow";
 inline constexpr std::string_view FindingMarksPrompt =
     "Mark the nodes the flow insight has findings on";
+inline constexpr std::string_view ToggleBreakpointPrompt =
+    "Stop simulated calls before the selected node, or no longer";
+inline constexpr std::string_view ShowCoveragePrompt =
+    "Fade the nodes and branches no simulated call has run";
+inline constexpr std::string_view ResetCoveragePrompt = "Forget which nodes simulated calls ran";
 inline constexpr std::string_view NodeNamesPrompt = "Show or hide each node's name under its box";
 inline constexpr std::string_view ZoomInPrompt = "Draw the flow larger";
 inline constexpr std::string_view ZoomOutPrompt = "Draw the flow smaller";

@@ -24,6 +24,15 @@ inline constexpr std::string_view AlwaysForThisFlow = "Always for this flow";
 inline constexpr std::string_view TrustNotKept = "The flow could not be remembered as trusted: %s";
 // The status line under the tree: the running node, then the keys of this call.
 inline constexpr std::string_view CallStatus = "%s    Keys: %s";
+// Debugging the call.
+inline constexpr std::string_view ContinueButton = "&Continue";
+inline constexpr std::string_view StepButton = "&Step";
+inline constexpr std::string_view PauseButton = "&Pause";
+inline constexpr std::string_view ContinueTip = "Run on to the next breakpoint (F5)";
+inline constexpr std::string_view StepTip = "Run this node and stop before the next (F10)";
+inline constexpr std::string_view PauseTip = "Stop before the next node";
+inline constexpr std::string_view PausedBefore = "Paused before %s";
+inline constexpr std::string_view CallVariableColumns[] = {"Variable", "Value"};
 
 // The keypad as on a telephone: each key's caption and the letters under it.
 struct PhoneKey

@@ -133,6 +133,10 @@ void CIVRHandlerThread::handle(const SimulatorEvent &event)
             m_handler->Resume(event.first == "step");
         else if (event.first == "breakpoints")
             m_handler->setBreakpoints(parseBreakpoints(event.second));
+        else if (const size_t equals = event.second.find('=');
+                 event.first == "set" && equals != std::string::npos)
+            m_handler->variables().set(event.second.substr(0, equals),
+                                       event.second.substr(equals + 1));
         break;
     default:
         break; // other events mean nothing here

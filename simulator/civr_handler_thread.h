@@ -28,8 +28,9 @@ enum SimulatorEventId {
     WM_END_IVR = 2026,
     WM_IVR_DTMF_EVENT = 2027,
     WM_IVR_TIMER_EVENT = 2028,
-    // Debugging a call: `first` is "continue", "step", "pause" or "breakpoints" (then `second`
-    // holds the cells, "ROW,COLUMN" separated by ";").
+    // Debugging a call: `first` is "continue", "step", "pause", "breakpoints" (then `second`
+    // holds the cells, "ROW,COLUMN" separated by ";") or "set" (`second`: NAME=VALUE, a
+    // variable changed while the call is paused).
     WM_IVR_DEBUG_EVENT = 2029,
 };
 

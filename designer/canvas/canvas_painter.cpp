@@ -367,8 +367,20 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
                          running    ? colors.simulatorNode
                          : selected ? colors.nodeSelected
                                     : colors.nodeNotSelected);
+            const Canvas::Rect box = Canvas::nodeBox(node->cell);
+            if (marks.coverage && !marks.coverage->contains({node->cell.row, node->cell.column}))
+                painter.fillRect(QRect(box.left, box.top, NodeBoxSize + 1, NodeBoxSize + 1),
+                                 QColor(255, 255, 255, 170)); // never run
             if (marks.findings)
                 paintFindingBadge(painter, *node, *marks.findings);
+            if (marks.breakpoints && marks.breakpoints->contains(id)) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(QPen(Qt::white, 1));
+                painter.setBrush(QColor(210, 0, 0));
+                painter.drawEllipse(QPointF(box.left + 1, box.top + 1), 5, 5);
+                painter.restore();
+            }
         }
     }
 }

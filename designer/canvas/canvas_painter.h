@@ -9,6 +9,8 @@
 #include <QRect>
 
 #include <set>
+#include <map>
+#include <set>
 #include <vector>
 
 class QPainter;
@@ -59,6 +61,10 @@ struct CanvasMarks
     const Canvas::LinkIndex *selectedLinks = nullptr;
     // Nodes with findings, by node, with the gravest: a badge on each box.
     const std::vector<std::pair<NodeId, Severity>> *findings = nullptr;
+    // Nodes the simulator stops before: a red dot on each box.
+    const std::set<NodeId> *breakpoints = nullptr;
+    // What simulated calls ran, by cell: the nodes never run are drawn faded.
+    const std::map<std::pair<int, int>, size_t> *coverage = nullptr;
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for

@@ -75,9 +75,12 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
 
 void CVocaraView::rebuild()
 {
-    const auto *findings = m_marks.findings; // the frame's, for whatever flow is open
+    // The frame's marks, for whatever flow is open.
+    const CanvasMarks kept = m_marks;
     m_marks = {};
-    m_marks.findings = findings;
+    m_marks.findings = kept.findings;
+    m_marks.breakpoints = kept.breakpoints;
+    m_marks.coverage = kept.coverage;
     m_selectedLinksStale = true;
     // A flow just opened comes with its links filed.
     // The links of the flow that went are freed aside (a large flow's take a while); a flow
@@ -119,6 +122,14 @@ void CVocaraView::updateLanes()
 void CVocaraView::setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings)
 {
     m_marks.findings = findings;
+    viewport()->update();
+}
+
+void CVocaraView::setDebugMarks(const std::set<NodeId> *breakpoints,
+                                const std::map<std::pair<int, int>, size_t> *coverage)
+{
+    m_marks.breakpoints = breakpoints;
+    m_marks.coverage = coverage;
     viewport()->update();
 }
 

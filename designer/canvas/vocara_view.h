@@ -60,6 +60,9 @@ public:
     // Each node's name under its box.
     // Badges on the nodes with findings (none: no badges); the list outlives the marks.
     void setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings);
+    // Breakpoints' dots and the coverage's faded nodes (none: not drawn); they outlive the marks.
+    void setDebugMarks(const std::set<NodeId> *breakpoints,
+                       const std::map<std::pair<int, int>, size_t> *coverage);
     bool showsNames() const { return m_showNames; }
     void setShowNames(bool on);
     void setTool(CanvasTool tool);

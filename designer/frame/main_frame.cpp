@@ -8,6 +8,7 @@
 #include "designer/canvas/kind_icons.h"
 #include "designer/canvas/vocara_view.h"
 #include "designer/commands/edit_commands.h"
+#include "designer/debug_marks.h"
 #include "designer/designer_text.h"
 #include "designer/dialog_text.h"
 #include "designer/dialogs/designer_dialogs.h"
@@ -17,6 +18,7 @@
 #include "designer/docks/overview.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
+#include "document/flow_coverage.h"
 #include "document/flow_format.h"
 #include "document/ivr_settings.h"
 #include "document/messages.h"
@@ -100,8 +102,14 @@ CMainFrame::CMainFrame(DocumentAdapter &adapter, const FrameContext &context, QW
     m_modeLabel->setObjectName(QStringLiteral("ModeLabel"));
     auto *zoomLabel = new QLabel(this);
     zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    m_coverageLabel = new QLabel(this);
+    m_coverageLabel->setObjectName(QStringLiteral("CoverageLabel"));
+    m_coverageLabel->hide();
+    statusBar()->addPermanentWidget(m_coverageLabel);
     statusBar()->addPermanentWidget(zoomLabel);
     statusBar()->addPermanentWidget(m_modeLabel);
+    // Breakpoints and coverage, kept beside the flow file.
+    m_debug = new DebugMarks(adapter, this);
 
     createActions();
     createMenus();
@@ -256,6 +264,18 @@ void CMainFrame::createDocks()
     action(FrameCommand::FlowInsight)->setChecked(false);
     connect(m_insight, &InsightRunner::updated, this, &CMainFrame::showFindingMarks);
     showFindingMarks();
+    connect(m_debug, &DebugMarks::changed, this, &CMainFrame::showDebugMarks);
+    showDebugMarks();
+}
+
+void CMainFrame::showDebugMarks()
+{
+    const bool coverage = action(FrameCommand::ShowCoverage)->isChecked();
+    m_view->setDebugMarks(&m_debug->breakpoints(), coverage ? &m_debug->coverage().ran : nullptr);
+    m_coverageLabel->setVisible(coverage);
+    if (coverage)
+        m_coverageLabel->setText(
+            qt(coverageLine(summariseCoverage(m_adapter.doc(), m_debug->coverage()))));
 }
 
 void CMainFrame::showFindingMarks()

@@ -30,6 +30,7 @@ class QToolBar;
 namespace vocara {
 
 class InsightRunner;
+class DebugMarks;
 
 class RecoveryKeeper;
 class NodeToolGrid;
@@ -102,6 +103,7 @@ public:
     QDockWidget *overviewDock() const { return m_overviewDock; }
     QDockWidget *insightDock() const { return m_insightDock; }
     InsightRunner *insightRunner() const { return m_insight; }
+    DebugMarks *debugMarks() const { return m_debug; }
     PropertiesBar *propertiesBar() const { return m_propertiesBar; }
     VariablesBar *variablesBar() const { return m_variablesBar; }
     const QTimer &autoSaveTimer() const { return m_autoSave; }
@@ -200,6 +202,8 @@ private:
     void createDocks();
     // The canvas marks the nodes with findings when View > Finding Marks is on.
     void showFindingMarks();
+    // The breakpoints always; the coverage when View > Show Coverage is on, with its summary.
+    void showDebugMarks();
     void placeToolBar(QToolBar *bar, int settingId);
     void updateTitle();
     void fitNodeTools();
@@ -225,6 +229,8 @@ private:
     QDockWidget *m_overviewDock = nullptr;
     QDockWidget *m_insightDock = nullptr;
     InsightRunner *m_insight = nullptr;
+    DebugMarks *m_debug = nullptr;
+    QLabel *m_coverageLabel = nullptr;
     QLabel *m_modeLabel = nullptr;
     QToolBar *m_mainBar = nullptr;
     QToolBar *m_nodeBar = nullptr;

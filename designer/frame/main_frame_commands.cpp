@@ -2,6 +2,7 @@
 #include "designer/canvas/find_bar.h"
 #include "designer/canvas/kind_icons.h"
 #include "designer/canvas/vocara_view.h"
+#include "designer/debug_marks.h"
 #include "designer/designer_text.h"
 #include "designer/dialogs/go_to_node_dialog.h"
 #include "designer/docks/node_tool_grid.h"
@@ -251,6 +252,19 @@ void CMainFrame::createMenus()
         viewPrefs().setFindingMarks(on);
         showFindingMarks();
     });
+    view->addSeparator();
+    QAction *breakpoint = addCommand(FrameCommand::ToggleBreakpoint, view, Ui::ToggleBreakpoint,
+                                     QKeySequence(Qt::Key_F9), Ui::ToggleBreakpointPrompt);
+    connect(breakpoint, &QAction::triggered, this,
+            [this] { m_debug->toggleBreakpoint(m_adapter.selection().node); });
+    QAction *coverage =
+        addCommand(FrameCommand::ShowCoverage, view, Ui::ShowCoverage, {}, Ui::ShowCoveragePrompt);
+    coverage->setCheckable(true);
+    connect(coverage, &QAction::toggled, this, &CMainFrame::showDebugMarks);
+    QAction *reset = addCommand(FrameCommand::ResetCoverage, view, Ui::ResetCoverage, {},
+                                Ui::ResetCoveragePrompt);
+    connect(reset, &QAction::triggered, this, [this] { m_debug->resetCoverage(); });
+    view->addSeparator();
     QAction *zoomIn = addCommand(FrameCommand::ZoomIn, view, Ui::ZoomIn, {}, Ui::ZoomInPrompt);
     zoomIn->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});

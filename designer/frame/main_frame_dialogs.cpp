@@ -274,6 +274,7 @@ void CMainFrame::startSimulation()
     services.userFolder = userFolder();
     services.timeScale = m_context.simulatorTimeScale;
     m_simulator = new CIVRSimulatorDlg(m_adapter, *m_view, services, this);
+    m_simulator->setDebugMarks(m_debug);
     connect(m_simulator, &CIVRSimulatorDlg::closed, this, [this] {
         // The window itself was closed: the call is over and the flow can be edited again.
         m_simulator->deleteLater();

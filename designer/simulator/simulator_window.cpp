@@ -1,9 +1,11 @@
 #include "designer/simulator/simulator_window.h"
 
 #include "designer/canvas/vocara_view.h"
+#include "designer/debug_marks.h"
 #include "designer/designer_text.h"
 #include "designer/document_adapter.h"
 #include "designer/qt_text.h"
+#include "designer/simulator/debug_pane.h"
 #include "designer/simulator/keypad_button.h"
 #include "designer/simulator/simulator_settings_dialog.h"
 #include "designer/simulator_text.h"
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTemporaryFile>
 #include <QThread>
@@ -111,6 +114,19 @@ CIVRSimulatorDlg::CIVRSimulatorDlg(DocumentAdapter &adapter, CVocaraView &view,
     m_tree->setFocusPolicy(Qt::NoFocus);
     m_tree->setMinimumWidth(260);
     treeLayout->addWidget(m_tree, 1);
+    m_debugPane = new DebugPane(
+        [this](const std::string &what, const std::string &value) {
+            if (what == "continue" || what == "step")
+                m_debugPane->showRunning(true);
+            m_session->worker().post({WM_IVR_DEBUG_EVENT, what, value});
+        },
+        m_treeArea);
+    treeLayout->addWidget(m_debugPane);
+    // F5 and F10 as in debuggers: Continue and Step while the call stands still.
+    auto *go = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(go, &QShortcut::activated, m_debugPane->continueButton(), &QPushButton::click);
+    auto *step = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(step, &QShortcut::activated, m_debugPane->stepButton(), &QPushButton::click);
     m_status = new QLabel(m_treeArea);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     treeLayout->addWidget(m_status);
@@ -223,6 +239,11 @@ void CIVRSimulatorDlg::start()
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     m_gate->beginRun(path);
     m_session->worker().handler().setSpeed(m_settings.simSpeed);
+    if (m_marks)
+        m_session->worker().post(
+            {WM_IVR_DEBUG_EVENT, "breakpoints", breakpointsText(m_marks->breakpointCells())});
+    m_path.clear();
+    m_debugPane->showRunning(true);
     m_session->start(flow, folder.string() + "/");
     setRunning(true);
     updateStatus();
@@ -359,7 +380,23 @@ void CIVRSimulatorDlg::nodeReported(int row, int column)
             return;
         m_view.highlightRunningNode(id, false);
         m_current = qt(m_adapter.doc().node(id)->name);
+        m_path.push_back({row, column});
         updateStatus();
+    });
+}
+
+void CIVRSimulatorDlg::paused(int row, int column)
+{
+    // On the interpreter's thread, which stands still: its variables as they are.
+    DebugPane::Variables variables(m_session->worker().handler().variables().items());
+    onWindowThread([this, row, column, variables = std::move(variables)] {
+        const NodeId id = m_adapter.doc().nodeAt({row, column});
+        if (const NodeData *node = m_adapter.doc().node(id)) {
+            m_view.scrollNodeIntoView(id);
+            m_status->setText(qt(Msg::fillIn(Ui::PausedBefore, {node->name})));
+        }
+        m_debugPane->showPaused(variables);
+        raise();
     });
 }
 
@@ -380,6 +417,11 @@ void CIVRSimulatorDlg::runEnded()
 {
     onWindowThread([this] {
         setRunning(false);
+        m_debugPane->showRunning(false);
+        // What the call ran counts for the flow's coverage.
+        if (m_marks && !m_path.empty())
+            m_marks->addCall(m_path);
+        m_path.clear();
         m_extracted.reset();
         const std::string storeError = m_gate->storeError();
         if (!storeError.empty() && m_services.dialogs)

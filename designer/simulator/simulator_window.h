@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/node_data.h"
 #include "platform/clock.h"
 #include "platform/fax.h"
 #include "simulator/action_gate.h"
@@ -25,6 +26,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace vocara {
+
+class DebugMarks;
+class DebugPane;
 
 class AudioDevice;
 class CVocaraView;
@@ -92,6 +96,11 @@ public:
     void startInputTimer(int seconds) override;
     void stopInputTimer() override;
     void promptShown(int item, bool playing) override;
+    void paused(int row, int column) override;
+
+    // The flow's breakpoints for the next calls, and where each call's path is added up.
+    void setDebugMarks(DebugMarks *marks) { m_marks = marks; }
+    DebugPane *debugPane() const { return m_debugPane; }
 
 signals:
     // The window itself was closed: the simulation is over.
@@ -142,6 +151,9 @@ private:
     QWidget *m_treeArea = nullptr;
     QTreeWidget *m_tree = nullptr;
     QLabel *m_status = nullptr;
+    DebugPane *m_debugPane = nullptr;
+    DebugMarks *m_marks = nullptr;
+    std::vector<Cell> m_path; // the cells this call ran, for its coverage
     QString m_current;
     QString m_dialled;
     std::function<int(QDialog &)> m_runner;

@@ -1,3 +1,5 @@
+#include "designer/debug_marks.h"
+#include "designer/simulator/debug_pane.h"
 #include "designer/simulator/keypad_button.h"
 #include "designer/simulator/simulator_settings_dialog.h"
 #include "designer/simulator/simulator_window.h"
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -397,4 +401,62 @@ TEST_F(Simulator, AFlowFromElsewhereActsOnlyWithConsent)
     ASSERT_TRUE(frame->fileSave());
     EXPECT_TRUE(call(true));
     EXPECT_TRUE(dialogs.texts().empty());
+}
+
+TEST_F(Simulator, ABreakpointStopsTheCallStepAndContinueGoOnAndTheCallCountsForCoverage)
+{
+    // F9 on "Look up balance": a red dot, kept beside the flow file.
+    const NodeId lookUp = doc().nodeAt({4, 0});
+    view().selectNode(lookUp);
+    frame->action(FrameCommand::ToggleBreakpoint)->trigger();
+    EXPECT_EQ(frame->action(FrameCommand::ToggleBreakpoint)->shortcut(), QKeySequence(Qt::Key_F9));
+    ASSERT_TRUE(frame->debugMarks()->breakpoints().contains(lookUp));
+    EXPECT_NE(readText(temp / "flows/menu.qfl.vocara").find("break 4,0\n"), std::string::npos);
+    const QImage shown = view().viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(view().viewportPoint({5 + 1, 4 * 50 + 5 + 1})), QColor(210, 0, 0));
+
+    frame->action(FrameCommand::SimulatorStart)->trigger();
+    DebugPane &pane = *window().debugPane();
+    QTest::mouseClick(window().startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitingForKeys());
+    EXPECT_TRUE(pane.pauseButton()->isEnabled());
+    EXPECT_FALSE(pane.continueButton()->isEnabled());
+    QTest::mouseClick(window().keyButton("1"), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return pane.continueButton()->isEnabled(); }));
+    EXPECT_EQ(window().status()->text(), QStringLiteral("Paused before Look up balance"));
+    auto row = [&](const QString &name) {
+        for (int i = 0; i < pane.variables()->rowCount(); ++i)
+            if (pane.variables()->item(i, 0)->text() == name)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(row("balance"), 0);
+    EXPECT_EQ(pane.variables()->item(row("choice"), 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(pane.variables()->item(row("balance"), 1)->text(), QStringLiteral("0"));
+
+    // F10: the look-up runs, the call stops before the next node; what changed stands out.
+    QTest::keyClick(&window(), Qt::Key_F10);
+    ASSERT_TRUE(until([&] {
+        return pane.continueButton()->isEnabled() &&
+               window().status()->text() == QStringLiteral("Paused before Say balance");
+    }));
+    EXPECT_EQ(pane.variables()->item(row("balance"), 1)->text(), QStringLiteral("42"));
+    EXPECT_TRUE(pane.variables()->item(row("balance"), 1)->font().bold());
+    EXPECT_FALSE(pane.variables()->item(row("choice"), 1)->font().bold());
+    // A value typed while stopped is the call's; F5 runs on to the end.
+    pane.variables()->item(row("choice"), 1)->setText(QStringLiteral("7"));
+    QTest::keyClick(&window(), Qt::Key_F5);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(variable("choice"), "7");
+    EXPECT_EQ(variable("balance"), "42");
+
+    // The call counts for the flow's coverage, kept beside it too.
+    EXPECT_EQ(frame->debugMarks()->coverage().calls, 1u);
+    frame->action(FrameCommand::ShowCoverage)->setChecked(true);
+    const auto *label = frame->statusBar()->findChild<QLabel *>(QStringLiteral("CoverageLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("6 of 14 nodes, 1 of 11 branches covered"));
+    EXPECT_NE(readText(temp / "flows/menu.qfl.vocara").find("calls 1\n"), std::string::npos);
+    frame->action(FrameCommand::ResetCoverage)->trigger();
+    EXPECT_EQ(label->text(), QStringLiteral("0 of 14 nodes, 0 of 11 branches covered"));
 }
