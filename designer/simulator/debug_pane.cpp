@@ -34,6 +34,7 @@ DebugPane::DebugPane(std::function<void(const std::string &, const std::string &
     m_table->setHorizontalHeaderLabels(
         {qt(Ui::CallVariableColumns[0]), qt(Ui::CallVariableColumns[1])});
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(120);
     layout->addWidget(m_table, 1);

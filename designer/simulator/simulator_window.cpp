@@ -392,6 +392,7 @@ void CIVRSimulatorDlg::paused(int row, int column)
     onWindowThread([this, row, column, variables = std::move(variables)] {
         const NodeId id = m_adapter.doc().nodeAt({row, column});
         if (const NodeData *node = m_adapter.doc().node(id)) {
+            m_view.highlightRunningNode(id, false); // where the call stands
             m_view.scrollNodeIntoView(id);
             m_status->setText(qt(Msg::fillIn(Ui::PausedBefore, {node->name})));
         }
