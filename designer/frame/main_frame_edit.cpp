@@ -1,6 +1,7 @@
 // The main window's side of canvas editing: every edit goes onto the undo stack.
 #include "designer/canvas/vocara_view.h"
 #include "designer/commands/edit_commands.h"
+#include "designer/debug_marks.h"
 #include "designer/designer_text.h"
 #include "designer/dialogs/user_input_dialog.h"
 #include "designer/document_adapter.h"
@@ -180,6 +181,13 @@ void CMainFrame::showCanvasMenu(NodeId underPointer, const QPoint &globalPos)
             m_view->selectLink({node, child});
     });
     connect(remove, &QAction::triggered, this, &CMainFrame::deleteSelection);
+    // The simulator stops before the node, or no longer (F9 too).
+    menu.addSeparator();
+    QAction *breakpoint = menu.addAction(qt(Ui::ToggleBreakpoint));
+    breakpoint->setObjectName(QStringLiteral("ToggleBreakpoint"));
+    breakpoint->setEnabled(m_debug->canBreakAt(node));
+    connect(breakpoint, &QAction::triggered, this,
+            [this, node] { m_debug->toggleBreakpoint(node); });
     if (m_menuRunner)
         m_menuRunner(menu);
     else

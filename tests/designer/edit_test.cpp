@@ -2,6 +2,7 @@
 // and undo then redo of long random sequences of edits.
 #include "designer/commands/edit_commands.h"
 #include "designer/commands/property_commands.h"
+#include "designer/debug_marks.h"
 #include "designer/dialogs/user_input_dialog.h"
 #include "designer/docks/properties_bar.h"
 #include "designer/docks/variables_bar.h"
@@ -216,11 +217,12 @@ TEST_F(Editing, TheRightClickMenuEnablesWhatTheNodeAllows)
     };
     rightClick({2, 0}); // a compare node: branches it cannot lose by hand
     EXPECT_EQ(enabled, (QStringList{"Create Link to Child", "Select Link to Child", "Copy", "Cut",
-                                    "Delete", "Paste"}));
+                                    "Delete", "Paste", "Toggle &Breakpoint"}));
     rightClick({1, 0});
-    EXPECT_EQ(enabled, (QStringList{"Create Link to Child", "Delete Link to Child",
-                                    "Select Link to Child", "Copy", "Cut", "Delete", "Paste"}));
-    rightClick({3, 2}); // a branch without children
+    EXPECT_EQ(enabled,
+              (QStringList{"Create Link to Child", "Delete Link to Child", "Select Link to Child",
+                           "Copy", "Cut", "Delete", "Paste", "Toggle &Breakpoint"}));
+    rightClick({3, 2}); // a branch without children: no breakpoint either
     EXPECT_EQ(enabled, (QStringList{"Create Link to Child", "Paste"}));
     rightClick({7, 7}); // empty canvas
     EXPECT_EQ(enabled, QStringList{"Paste"});
@@ -245,6 +247,14 @@ TEST_F(Editing, TheRightClickMenuEnablesWhatTheNodeAllows)
     });
     rightClick({1, 0});
     EXPECT_TRUE(doc().node(at({1, 0}))->children.empty());
+    // "Toggle Breakpoint" puts one on the node under the pointer, and takes it away again.
+    frame->setMenuRunner([&](QMenu &menu) {
+        menu.findChild<QAction *>(QStringLiteral("ToggleBreakpoint"))->trigger();
+    });
+    rightClick({1, 0});
+    EXPECT_TRUE(frame->debugMarks()->breakpoints().contains(at({1, 0})));
+    rightClick({1, 0});
+    EXPECT_TRUE(frame->debugMarks()->breakpoints().empty());
 }
 
 TEST_F(Editing, UndoingEverythingAndRedoingItGivesTheSameFlowByteForByte)
