@@ -22,8 +22,11 @@ bool number(std::string_view text, size_t &value)
 void CoverageRecord::addCall(const std::vector<Cell> &path)
 {
     ++calls;
-    for (const Cell &cell : path)
-        ++ran[{cell.row, cell.column}];
+    for (size_t i = 0; i < path.size(); ++i) {
+        ++ran[{path[i].row, path[i].column}];
+        if (i > 0)
+            ++took[{{path[i - 1].row, path[i - 1].column}, {path[i].row, path[i].column}}];
+    }
 }
 
 void CoverageRecord::merge(const CoverageRecord &other)
@@ -33,6 +36,8 @@ void CoverageRecord::merge(const CoverageRecord &other)
     calls += other.calls;
     for (const auto &[cell, times] : other.ran)
         ran[cell] += times;
+    for (const auto &[link, times] : other.took)
+        took[link] += times;
 }
 
 std::string coverageText(const CoverageRecord &record)
@@ -43,6 +48,10 @@ std::string coverageText(const CoverageRecord &record)
     for (const auto &[cell, times] : record.ran)
         text += "ran " + std::to_string(cell.first) + "," + std::to_string(cell.second) + " " +
                 std::to_string(times) + "\n";
+    for (const auto &[link, times] : record.took)
+        text += "took " + std::to_string(link.first.first) + "," +
+                std::to_string(link.first.second) + " " + std::to_string(link.second.first) + "," +
+                std::to_string(link.second.second) + " " + std::to_string(times) + "\n";
     return text;
 }
 
@@ -77,6 +86,21 @@ std::optional<CoverageRecord> parseCoverage(std::string_view text, std::string *
         } else if (line.starts_with("calls ")) {
             if (!number(line.substr(6), record.calls))
                 return fail("bad count of calls");
+        } else if (line.starts_with("took ")) {
+            // Two cells and a count: "took R,C R,C N".
+            std::string_view rest = line.substr(5);
+            size_t numbers[5] = {};
+            for (size_t i = 0; i < 5; ++i) {
+                const size_t stop = rest.find_first_of(i % 2 == 0 && i < 4 ? "," : " ");
+                const std::string_view part = rest.substr(0, stop);
+                if (!number(part, numbers[i]) || (i < 4 && numbers[i] > size_t(MaxGridCoordinate)))
+                    return fail("bad link");
+                rest = stop == std::string_view::npos ? std::string_view() : rest.substr(stop + 1);
+                if (i < 4 && stop == std::string_view::npos)
+                    return fail("bad link");
+            }
+            record.took[{{int(numbers[0]), int(numbers[1])}, {int(numbers[2]), int(numbers[3])}}] +=
+                numbers[4];
         } else if (line.starts_with("ran ")) {
             const std::string_view rest = line.substr(4);
             const size_t comma = rest.find(',');

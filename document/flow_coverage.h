@@ -20,6 +20,7 @@ class CVocaraDoc;
 //   flow /home/me/flows/menu.qfl
 //   calls 3
 //   ran 2,0 3
+//   took 1,0 2,0 3
 //
 // A branch taken is the branch node run (a menu's key, a time-out, "Success", ...).
 struct CoverageRecord
@@ -27,6 +28,8 @@ struct CoverageRecord
     std::string flow;
     size_t calls = 0;
     std::map<std::pair<int, int>, size_t> ran; // (row, column) -> times run
+    // The links taken: from one node's cell to the next's, the times taken.
+    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, size_t> took;
 
     void addCall(const std::vector<Cell> &path);
     void merge(const CoverageRecord &other);

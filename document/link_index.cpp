@@ -176,6 +176,20 @@ void LinkIndex::rebuildOf(const CVocaraDoc &doc, NodeId id)
     fileLinks(doc);
 }
 
+void LinkIndex::rebuildFrom(const CVocaraDoc &doc,
+                            const std::vector<std::pair<NodeId, NodeId>> &links)
+{
+    clearAll();
+    m_links.reserve(links.size());
+    for (const auto &[parentId, childId] : links) {
+        const NodeData *parent = doc.node(parentId);
+        const NodeData *child = doc.node(childId);
+        if (parent && child)
+            m_links.push_back({parentId, childId, parent->cell, child->cell});
+    }
+    fileLinks(doc);
+}
+
 void LinkIndex::clearAll()
 {
     m_links.clear();

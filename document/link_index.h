@@ -65,6 +65,8 @@ public:
     void rebuild(const CVocaraDoc &doc);
     // Only the links into and out of one node (what its selection draws in another colour).
     void rebuildOf(const CVocaraDoc &doc, NodeId id);
+    // Only these links, parent and child (those simulated calls took, say).
+    void rebuildFrom(const CVocaraDoc &doc, const std::vector<std::pair<NodeId, NodeId>> &links);
     // Whether links keep to lanes of their own (see linkRoute); a change files them anew on
     // the next `refresh`.
     void setLanes(bool on)

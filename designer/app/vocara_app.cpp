@@ -105,7 +105,7 @@ int CVocaraApp::run()
         QStringLiteral("dialog"),
         QStringLiteral("With --screenshot: grab a dialog instead of the main window (options, "
                        "colors, server, validation, hotkeys, attach, asterisk, userinput, "
-                       "simulator, recovery, find, overview, insight)."),
+                       "simulator, recovery, find, overview, insight, coverage)."),
         QStringLiteral("NAME"));
     const QCommandLineOption recover(
         QStringLiteral("recover"),

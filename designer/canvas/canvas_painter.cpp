@@ -307,7 +307,18 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
 
     // Links: those near the area, then the selected link and the simulator's path over them.
     const Canvas::Rect clip{area.left(), area.top(), area.right(), area.bottom()};
-    paintLinks(painter, links, colors.lineNotSelected, clip, !light);
+    if (marks.coverage) {
+        // Every link faded, then those calls took in full.
+        const QColor line = colors.lineNotSelected;
+        const QColor faded(line.red() + (255 - line.red()) * 7 / 10,
+                           line.green() + (255 - line.green()) * 7 / 10,
+                           line.blue() + (255 - line.blue()) * 7 / 10);
+        paintLinks(painter, links, faded, clip, !light);
+        if (marks.coveredLinks)
+            paintLinks(painter, *marks.coveredLinks, line, clip, !light);
+    } else {
+        paintLinks(painter, links, colors.lineNotSelected, clip, !light);
+    }
     // The names over the links; the links that stand out (the selection's, the one under the
     // pointer, the simulator's path) over the names, so that they are never hidden.
     if (marks.names) {
@@ -368,7 +379,8 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
                          : selected ? colors.nodeSelected
                                     : colors.nodeNotSelected);
             const Canvas::Rect box = Canvas::nodeBox(node->cell);
-            if (marks.coverage && !marks.coverage->contains({node->cell.row, node->cell.column}))
+            if (marks.coverage &&
+                !marks.coverage->ran.contains({node->cell.row, node->cell.column}))
                 painter.fillRect(QRect(box.left, box.top, NodeBoxSize + 1, NodeBoxSize + 1),
                                  QColor(255, 255, 255, 170)); // never run
             if (marks.findings)

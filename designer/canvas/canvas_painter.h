@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/canvas_geometry.h"
+#include "document/flow_coverage.h"
 #include "document/flow_insight.h"
 #include "document/link_index.h"
 #include "document/node_data.h"
@@ -8,7 +9,6 @@
 #include <QColor>
 #include <QRect>
 
-#include <set>
 #include <map>
 #include <set>
 #include <vector>
@@ -63,8 +63,10 @@ struct CanvasMarks
     const std::vector<std::pair<NodeId, Severity>> *findings = nullptr;
     // Nodes the simulator stops before: a red dot on each box.
     const std::set<NodeId> *breakpoints = nullptr;
-    // What simulated calls ran, by cell: the nodes never run are drawn faded.
-    const std::map<std::pair<int, int>, size_t> *coverage = nullptr;
+    // What simulated calls ran: the nodes and links never run are drawn faded, those taken
+    // (filed on their own) in full.
+    const CoverageRecord *coverage = nullptr;
+    const Canvas::LinkIndex *coveredLinks = nullptr;
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for

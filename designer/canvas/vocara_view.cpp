@@ -57,16 +57,19 @@ CVocaraView::CVocaraView(DocumentAdapter &adapter, const IvrSettings *settings, 
     connect(&adapter, &DocumentAdapter::linkAdded, this, [this](NodeId from, NodeId to) {
         m_links.linkAdded(m_adapter.doc(), from, to);
         m_selectedLinksStale = true;
+        m_coveredLinksStale = true;
         viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::linkRemoved, this, [this](NodeId from, NodeId to) {
         m_links.linkRemoved(m_adapter.doc(), from, to);
         m_selectedLinksStale = true;
+        m_coveredLinksStale = true;
         viewport()->update();
     });
     connect(&adapter, &DocumentAdapter::nodeMoved, this, [this](NodeId id) {
         m_links.nodeMoved(m_adapter.doc(), id);
         m_selectedLinksStale = true;
+        m_coveredLinksStale = true;
         updateScrollRange();
         viewport()->update();
     });
@@ -82,6 +85,7 @@ void CVocaraView::rebuild()
     m_marks.breakpoints = kept.breakpoints;
     m_marks.coverage = kept.coverage;
     m_selectedLinksStale = true;
+    m_coveredLinksStale = true;
     // A flow just opened comes with its links filed.
     // The links of the flow that went are freed aside (a large flow's take a while); a flow
     // just opened comes with its own filed, any other is filed on the next frame.
@@ -117,6 +121,7 @@ void CVocaraView::updateLanes()
     m_links.setLanes(lanes);
     m_selectedLinks.setLanes(lanes);
     m_selectedLinksStale = true;
+    m_coveredLinksStale = true;
 }
 
 void CVocaraView::setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings)
@@ -125,11 +130,11 @@ void CVocaraView::setFindingMarks(const std::vector<std::pair<NodeId, Severity>>
     viewport()->update();
 }
 
-void CVocaraView::setDebugMarks(const std::set<NodeId> *breakpoints,
-                                const std::map<std::pair<int, int>, size_t> *coverage)
+void CVocaraView::setDebugMarks(const std::set<NodeId> *breakpoints, const CoverageRecord *coverage)
 {
     m_marks.breakpoints = breakpoints;
     m_marks.coverage = coverage;
+    m_coveredLinksStale = true;
     viewport()->update();
 }
 
@@ -207,6 +212,25 @@ void CVocaraView::paintEvent(QPaintEvent *event)
         m_selectedLinksStale = false;
     }
     marks.selectedLinks = &m_selectedLinks;
+    if (marks.coverage) {
+        if (m_coveredLinksStale) {
+            // The links taken, by their ends' cells, that the flow still has.
+            std::vector<std::pair<NodeId, NodeId>> taken;
+            const CVocaraDoc &doc = m_adapter.doc();
+            for (const auto &[link, times] : marks.coverage->took) {
+                const NodeId from = doc.nodeAt({link.first.first, link.first.second});
+                const NodeId to = doc.nodeAt({link.second.first, link.second.second});
+                const NodeData *parent = doc.node(from);
+                if (parent && std::find(parent->children.begin(), parent->children.end(), to) !=
+                                  parent->children.end())
+                    taken.emplace_back(from, to);
+            }
+            m_coveredLinks.setLanes(m_links.lanes());
+            m_coveredLinks.rebuildFrom(doc, taken);
+            m_coveredLinksStale = false;
+        }
+        marks.coveredLinks = &m_coveredLinks;
+    }
     paintCanvas(painter, m_adapter.doc(), links(), area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {

@@ -61,8 +61,7 @@ public:
     // Badges on the nodes with findings (none: no badges); the list outlives the marks.
     void setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings);
     // Breakpoints' dots and the coverage's faded nodes (none: not drawn); they outlive the marks.
-    void setDebugMarks(const std::set<NodeId> *breakpoints,
-                       const std::map<std::pair<int, int>, size_t> *coverage);
+    void setDebugMarks(const std::set<NodeId> *breakpoints, const CoverageRecord *coverage);
     bool showsNames() const { return m_showNames; }
     void setShowNames(bool on);
     void setTool(CanvasTool tool);
@@ -172,6 +171,8 @@ private:
     mutable Canvas::LinkIndex m_links;
     // The selected node's links, filed again when the selection or the flow's links change.
     Canvas::LinkIndex m_selectedLinks;
+    Canvas::LinkIndex m_coveredLinks; // the links the coverage's calls took
+    bool m_coveredLinksStale = true;
     NodeId m_selectedLinksOf = NoNode;
     bool m_selectedLinksStale = true;
 };

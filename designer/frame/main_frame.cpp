@@ -271,7 +271,7 @@ void CMainFrame::createDocks()
 void CMainFrame::showDebugMarks()
 {
     const bool coverage = action(FrameCommand::ShowCoverage)->isChecked();
-    m_view->setDebugMarks(&m_debug->breakpoints(), coverage ? &m_debug->coverage().ran : nullptr);
+    m_view->setDebugMarks(&m_debug->breakpoints(), coverage ? &m_debug->coverage() : nullptr);
     m_coverageLabel->setVisible(coverage);
     if (coverage)
         m_coverageLabel->setText(

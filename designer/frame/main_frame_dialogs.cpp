@@ -196,6 +196,9 @@ QWidget *CMainFrame::openForPicture(const QString &name)
     } else if (name == QLatin1String("overview")) {
         action(FrameCommand::Overview)->setChecked(true);
         return this;
+    } else if (name == QLatin1String("coverage")) {
+        action(FrameCommand::ShowCoverage)->setChecked(true);
+        return this;
     } else if (name == QLatin1String("insight")) {
         // The dock with its findings, and the canvas's badges (for this picture only).
         action(FrameCommand::FlowInsight)->setChecked(true);

@@ -456,6 +456,11 @@ TEST_F(Simulator, ABreakpointStopsTheCallStepAndContinueGoOnAndTheCallCountsForC
     const auto *label = frame->statusBar()->findChild<QLabel *>(QStringLiteral("CoverageLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("6 of 14 nodes, 1 of 11 branches covered"));
+    // The link into the operator, never taken, faded (those taken show the call's path).
+    const QImage covered = view().viewport()->grab().toImage();
+    const QColor fadedLink = covered.pixelColor(view().viewportPoint({174, 4 * 50 + 3}));
+    EXPECT_GT(fadedLink.lightness(), 150);
+    EXPECT_LT(fadedLink.lightness(), 255);
     EXPECT_NE(readText(temp / "flows/menu.qfl.vocara").find("calls 1\n"), std::string::npos);
     frame->action(FrameCommand::ResetCoverage)->trigger();
     EXPECT_EQ(label->text(), QStringLiteral("0 of 14 nodes, 0 of 11 branches covered"));

@@ -21,9 +21,10 @@ TEST(Coverage, RecordsMergeAndReadBackAsTheyWereWritten)
     EXPECT_EQ(first.ran.at({3, 1}), 1u);
     EXPECT_EQ(first.flow, "/flows/menu.qfl"); // a record without a flow takes the other's
 
+    EXPECT_EQ(first.took.at({{0, 0}, {1, 0}}), 2u); // the links taken, from one node to the next
     const std::string text = coverageText(first);
     EXPECT_EQ(text, "vocara coverage 1\nflow /flows/menu.qfl\ncalls 3\nran 0,0 3\nran 1,0 2\n"
-                    "ran 2,0 1\nran 3,1 1\n");
+                    "ran 2,0 1\nran 3,1 1\ntook 0,0 1,0 2\ntook 1,0 2,0 1\ntook 1,0 3,1 1\n");
     const std::optional<CoverageRecord> back = parseCoverage(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(coverageText(*back), text);
@@ -36,6 +37,8 @@ TEST(Coverage, RecordsMergeAndReadBackAsTheyWereWritten)
     EXPECT_FALSE(parseCoverage("vocara coverage 1\nran 2;3 4\n", &error));
     EXPECT_EQ(error, "line 2: bad cell");
     EXPECT_FALSE(parseCoverage("vocara coverage 1\nran 99999999999,3 4\n", &error));
+    EXPECT_FALSE(parseCoverage("vocara coverage 1\ntook 2,3 4\n", &error));
+    EXPECT_EQ(error, "line 2: bad link");
     EXPECT_FALSE(parseCoverage("vocara coverage 1\nwalked 2,3 4\n", &error));
     EXPECT_EQ(error, "line 2: unknown line");
 }
