@@ -69,7 +69,10 @@ constexpr Option TestOptions[] = {
     {"--junit", true, "write the results as JUnit XML, as CI servers read them"},
     {"--coverage", true, "add the calls' coverage to this file (made when missing)"},
     {"--jobs", true, "calls run at once (as many as the machine has cores)"},
-    {"--trust", false, "let the flow act outside the call (as simulate --trust)"}};
+    {"--trust", false, "let the flow act outside the call (as simulate --trust)"},
+    {"--asterisk", true,
+     "also run each call through the flow's dialplan in a private Asterisk started from this "
+     "binary, and fail a call whose path there differs from the simulator's"}};
 constexpr Option CoverageOptions[] = {
     {"--flow", true, "the flow to set the coverage against (the one the file names)"},
     {"--min-branches", true, "fail (exit 1) when fewer branches than this percentage were taken"}};
@@ -123,7 +126,8 @@ constexpr std::array<Command, 15> Commands = {{
      {SimulateOptions, 1, 1},
      runSimulate},
     {"test",
-     "test FLOW TESTS.yaml... [--junit FILE] [--coverage FILE] [--jobs N] [--trust]",
+     "test FLOW TESTS.yaml... [--junit FILE] [--coverage FILE] [--jobs N] [--trust] "
+     "[--asterisk BINARY]",
      "run scripted calls through a flow, each in a simulator of its own, and check the nodes "
      "they reach, the prompts, the variables and how they end",
      {TestOptions, 2, 10000},

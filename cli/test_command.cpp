@@ -4,7 +4,10 @@
 #include "cli/stdio_files.h"
 #include "cli/stream_dialogs.h"
 
+#include "cli/private_asterisk.h"
+#include "dialplan/dialplan_export.h"
 #include "document/flow_coverage.h"
+#include "document/flow_writer.h"
 #include "document/vocara_doc.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -20,6 +23,8 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -318,6 +323,88 @@ std::string junitText(const std::string &flow, const std::vector<TestCall> &call
     return xml + "</testsuites>\n";
 }
 
+// Where vocara-agi is: beside this program when installed, in the build tree's agi folder.
+std::filesystem::path agiProgram(const std::string &cli)
+{
+    const std::filesystem::path here =
+        std::filesystem::path(cli == "/proc/self/exe" ? std::filesystem::read_symlink(cli)
+                                                      : std::filesystem::path(cli))
+            .parent_path();
+    for (const std::filesystem::path &place : {here / "vocara-agi", here / "../agi/vocara-agi"})
+        if (std::filesystem::exists(place))
+            return std::filesystem::canonical(place);
+    return "/usr/bin/vocara-agi";
+}
+
+std::string cellsText(const std::vector<Cell> &cells)
+{
+    std::string text;
+    for (const Cell &cell : cells)
+        text += (text.empty() ? "" : " ") + std::to_string(cell.row) + "," +
+                std::to_string(cell.column);
+    return text.empty() ? "nothing" : text;
+}
+
+// The calls again on a real Asterisk, through the flow's dialplan for today's Asterisk with
+// call tracking on: each call's path there (the nodes that report themselves) against the
+// simulator's. False, said on `err`, when Asterisk cannot be used at all.
+bool checkOnAsterisk(const std::string &binary, const std::string &flow, const std::string &cli,
+                     const std::filesystem::path &scratch, const std::vector<TestCall> &calls,
+                     const std::vector<CallRun> &runs, std::vector<std::string> &verdicts,
+                     std::ostream &err)
+{
+    StreamDialogs quiet(err, Answer::Yes);
+    CVocaraDoc doc(quiet);
+    // Read with the dialplan's layout: a menu's prompt is a property only dialplans have.
+    if (!doc.open(flow, DocumentMode::Asterisk))
+        return false;
+    DialplanSettings settings = doc.dialplanSettings();
+    settings.AllowIVRCallTracking = true;
+    settings.ContextDest.clear();
+    doc.setDialplanSettings(settings);
+    FlowWriter::settlePrimaryParents(doc);
+    const std::filesystem::path dialplan = scratch / "calls.conf";
+    const std::string text =
+        modernFileText(doc, dialplan, doc.preparedFlowText(), std::time(nullptr));
+    std::string error;
+    if (!writeFileAtomically(dialplan, text, &error)) {
+        err << error << '\n';
+        return false;
+    }
+    std::smatch found;
+    static const std::regex settingsContext(R"(\[([^\]\r\n]*-setting)\])");
+    if (!std::regex_search(text, found, settingsContext)) {
+        err << "the dialplan has no context to call\n";
+        return false;
+    }
+    const std::string context = found[1];
+    // The nodes that report themselves on Asterisk: the simulator's paths are set beside
+    // theirs on those alone.
+    std::set<std::pair<int, int>> tracked;
+    static const std::regex event(R"(BranchToIVRNode,Node: (\d+)\\,(\d+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), event);
+         it != std::sregex_iterator(); ++it)
+        tracked.insert({std::stoi((*it)[2]), std::stoi((*it)[1])});
+    PrivateAsterisk asterisk;
+    if (!asterisk.start(binary, dialplan, agiProgram(cli), error)) {
+        err << error << '\n';
+        return false;
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (!runs[i].ran)
+            continue;
+        std::vector<Cell> simulated;
+        for (const Cell &cell : runs[i].cells)
+            if (tracked.contains({cell.row, cell.column}))
+                simulated.push_back(cell);
+        const std::vector<Cell> dialled = asterisk.call(context, calls[i].caller);
+        if (dialled != simulated && verdicts[i].empty())
+            verdicts[i] = "on Asterisk the call ran " + cellsText(dialled) + ", in the simulator " +
+                          cellsText(simulated);
+    }
+    return true;
+}
+
 } // namespace
 
 int runTest(const Arguments &args, std::ostream &out, std::ostream &err)
@@ -360,12 +447,16 @@ int runTest(const Arguments &args, std::ostream &out, std::ostream &err)
         worker.join();
 
     std::vector<std::string> verdicts;
+    for (size_t i = 0; i < calls.size(); ++i)
+        verdicts.push_back(firstDifference(calls[i], runs[i]));
+    if (const std::optional<std::string> asterisk = args.value("--asterisk"))
+        if (!checkOnAsterisk(*asterisk, flow, cli, scratch, calls, runs, verdicts, err))
+            return ExitCannotRun;
     size_t failed = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
-        verdicts.push_back(firstDifference(calls[i], runs[i]));
-        failed += verdicts.back().empty() ? 0 : 1;
-        out << (verdicts.back().empty() ? "ok   " : "FAIL ") << calls[i].name
-            << (verdicts.back().empty() ? "" : ": " + verdicts.back()) << '\n';
+        failed += verdicts[i].empty() ? 0 : 1;
+        out << (verdicts[i].empty() ? "ok   " : "FAIL ") << calls[i].name
+            << (verdicts[i].empty() ? "" : ": " + verdicts[i]) << '\n';
     }
     out << calls.size() - failed << " of " << calls.size() << " calls passed\n";
     if (const std::optional<std::string> junit = args.value("--junit")) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hands the dialplans we write for today's Asterisk to the tools that judge them: the
 # dialplan linter (lint) or a real Asterisk that loads them and takes calls (asterisk).
-# Usage: asterisk_checks.sh lint|asterisk|calls VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR VOCARA_AGI
+# Usage: asterisk_checks.sh lint|asterisk|calls|samples VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR VOCARA_AGI
 # The tools are found through VOCARA_ASTERISKLINT (the linter's "run") and
 # VOCARA_ASTERISK_CHECK (check_dialplan.sh); without them the check is skipped (exit 77).
 set -euo pipefail
@@ -317,12 +317,33 @@ PY
     ((equal == ${#runs[@]}))
 }
 
+# The samples' own test calls with `vocara-cli test --asterisk`: each call through the simulator
+# and through a private Asterisk that the command starts from the binary must take one path.
+samples() {
+    [[ -n ${VOCARA_ASTERISK_CHECK:-} && -x ${VOCARA_ASTERISK_CHECK:-} ]] || {
+        echo "VOCARA_ASTERISK_CHECK names no Asterisk check: skipped"
+        exit 77
+    }
+    local binary samples failed=0 flow
+    binary=$("$(dirname "$VOCARA_ASTERISK_CHECK")/setup" | tail -n 1)
+    samples=$(dirname "$(dirname "$cli")")/share/vocara/Samples/Flows
+    cp -r "$samples" "$work/samples"
+    mkdir -p "$work/user" "$work/registry"
+    for flow in menu.qfl pin-menu.conf; do
+        VOCARA_USER_DIR=$work/user VOCARA_REGISTRY_DIR=$work/registry \
+            "$cli" test "$work/samples/$flow" "$work/samples/${flow%.*}.test.yaml" \
+            --asterisk "$binary" || failed=1
+    done
+    return $failed
+}
+
 case $mode in
 lint) lint ;;
 asterisk) asterisk ;;
 calls) calls ;;
+samples) samples ;;
 *)
-    echo "usage: $0 lint|asterisk|calls VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR [VOCARA_AGI]" >&2
+    echo "usage: $0 lint|asterisk|calls|samples VOCARA_CLI RANDOM_DIALPLANS SOURCE_DIR [VOCARA_AGI]" >&2
     exit 2
     ;;
 esac
