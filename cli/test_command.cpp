@@ -37,10 +37,11 @@ struct TestCall
 {
     std::string file;
     std::string name;
-    std::string caller;                                         // "1,2,T"
-    std::vector<std::pair<std::string, std::string>> start;     // variables set up
-    std::optional<std::vector<std::string>> path;               // every node after the start
-    std::vector<std::string> reaches;                           // these, in this order
+    std::string caller;                                     // "1,2,T"
+    std::vector<std::pair<std::string, std::string>> start; // variables set up
+    std::string odbcini;                          // the data sources the call's database nodes use
+    std::optional<std::vector<std::string>> path; // every node after the start
+    std::vector<std::string> reaches;             // these, in this order
     std::optional<std::vector<std::string>> prompts;            // every wave played
     std::vector<std::pair<std::string, std::string>> variables; // final values
     std::string ends; // "hang-up", "end" (the flow ran out) or "caller" (hung up while waited for)
@@ -93,6 +94,15 @@ bool readTests(const std::string &file, std::vector<TestCall> &calls, std::ostre
     try {
         const YAML::Node root = YAML::LoadFile(file);
         const YAML::Node list = root["calls"];
+        // The data sources, for the whole file or a call: beside the test file when relative.
+        auto dataSources = [&](const YAML::Node &node) {
+            const std::string named = scalarText(node);
+            return named.empty() ? std::string()
+                                 : std::filesystem::absolute(
+                                       std::filesystem::path(file).parent_path() / named)
+                                       .string();
+        };
+        const std::string fileSources = dataSources(root["odbcini"]);
         if (!list || !list.IsSequence()) {
             err << file << ": no list of calls (\"calls:\")\n";
             return false;
@@ -111,6 +121,7 @@ bool readTests(const std::string &file, std::vector<TestCall> &calls, std::ostre
                 call.caller = scalarText(caller);
             }
             call.start = textMap(entry["set"]);
+            call.odbcini = entry["odbcini"] ? dataSources(entry["odbcini"]) : fileSources;
             const YAML::Node expect = entry["expect"];
             if (expect && expect["path"])
                 call.path = textList(expect["path"]);
@@ -158,6 +169,10 @@ CallRun runCall(const TestCall &call, const std::string &cli, const std::string 
     for (const auto &[name, value] : call.start) {
         command.push_back("--set");
         command.push_back(name + "=" + value);
+    }
+    if (!call.odbcini.empty()) {
+        command.push_back("--odbcini");
+        command.push_back(call.odbcini);
     }
     if (trust)
         command.push_back("--trust");

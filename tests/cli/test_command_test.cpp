@@ -1,6 +1,7 @@
 // vocara-cli test and coverage: scripted calls through the sample menu, each in a simulator
 // of its own; what a failing call says; JUnit XML; coverage merged run after run.
 #include "cli/command.h"
+#include "platform/odbc.h"
 #include "simulator/wave_image.h"
 #include "tests/cli/run_command.h"
 #include "tests/support/temp_folder.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 using namespace vocara;
 using namespace vocara::cli;
@@ -130,4 +132,43 @@ TEST_F(CallTests, SimulateStopsAtBreakpointsAndPrintsTheVariablesThere)
     EXPECT_NE(result.out.find("  balance=42\n", second), std::string::npos);
     EXPECT_EQ(run({"simulate", file("menu.qfl"), "--break", "Nobody"}).exitCode, ExitCannotRun);
     EXPECT_EQ(run({"simulate", file("menu.qfl"), "--set", "=x"}).exitCode, ExitCannotRun);
+}
+
+TEST_F(CallTests, ATestFileSetsUpTheDataSourcesItsCallsLookUp)
+{
+    // The sample dialplan looks the caller's PIN up in the "bank" data source.
+    const std::filesystem::path samples =
+        std::filesystem::path(std::getenv("VOCARA_TEST_SOURCE_DIR")) / "assets/Samples/Flows";
+    std::filesystem::copy_file(samples / "pin-menu.conf", temp / "pin-menu.conf");
+    std::filesystem::create_directories(temp / "odbc");
+    const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    const std::string database = (temp / "odbc/bank.db").string();
+    {
+        // unixODBC's installer library stays loaded: unloaded at the disconnect, it takes memory
+        // along that the leak sanitizer could not name (as the tests' own data source does).
+        static const bool kept = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE) != nullptr;
+        (void)kept;
+        OdbcConnection bank;
+        std::string error;
+        ASSERT_TRUE(bank.open("DRIVER=" + driver + ";Database=" + database, error)) << error;
+        bank.execute("CREATE TABLE accounts (pin TEXT, balance INTEGER)");
+        bank.execute("INSERT INTO accounts VALUES ('1234', 42)");
+    }
+    writeText(temp / "odbc/odbcinst.ini", "[SQLite3]\nDriver=" + driver + "\n");
+    writeText(temp / "odbc/odbc.ini", "[bank]\nDriver=SQLite3\nDatabase=" + database + "\n");
+    writeText(temp / "bank.yaml", "odbcini: odbc/odbc.ini\n"
+                                  "calls:\n"
+                                  "  - name: a known PIN\n"
+                                  "    caller: [1, 1, 2, 3, 4, '#']\n"
+                                  "    expect:\n"
+                                  "      reaches: [CheckPin, PinKnown, WelcomeBack, SayBalance]\n"
+                                  "      variables: {balance: '42'}\n"
+                                  "  - name: without the data sources\n"
+                                  "    odbcini: ''\n"
+                                  "    caller: [1, 1, 2, 3, 4, '#']\n"
+                                  "    expect:\n"
+                                  "      reaches: [CheckPin, PinUnknown]\n");
+    const Result result = run({"test", file("pin-menu.conf"), file("bank.yaml"), "--trust"});
+    EXPECT_EQ(result.exitCode, ExitOk) << result.out << result.err;
+    EXPECT_EQ(result.out, "ok   a known PIN\nok   without the data sources\n2 of 2 calls passed\n");
 }
