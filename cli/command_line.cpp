@@ -36,7 +36,9 @@ constexpr Option ReceiveOptions[] = {
      "the authority whose client certificates may send (PEM): only those designers get in"},
 };
 constexpr Option SimulateOptions[] = {
-    {"--caller", true, "the caller's keys, e.g. 2,1,#,T (T: let the input time run out)", true},
+    {"--caller", true,
+     "the caller's keys, e.g. 2,1,#,T (T: let the input time run out; w: half a second's pause)",
+     true},
     {"--speed", true, "the pause before each node, in milliseconds (0)"},
     {"--time-scale", true, "shrink pauses and time-outs by this factor (1)"},
     {"--log", true, "write the simulator's log to this file"},

@@ -280,7 +280,7 @@ std::vector<Cell> PrivateAsterisk::call(const std::string &context, const std::s
     for (size_t start = 0; !caller.empty() && start <= caller.size();) {
         const size_t comma = std::min(caller.find(',', start), caller.size());
         const std::string token = caller.substr(start, comma - start);
-        keys += token == "T" ? "wwwwwwwwww" : "ww" + token;
+        keys += token == "T" ? "wwwwwwwwww" : token == "w" ? "w" : "ww" + token;
         start = comma + 1;
     }
     keys += "ww";

@@ -160,6 +160,8 @@ void ScriptedCaller::call(const std::vector<std::string> &caller)
             waitForTimeOut();
             continue;
         }
+        if (token == "w")
+            continue; // a pause: the simulated caller is always in time
         m_timerMissed = false;
         while (waves.SynchronousPending() && session.runFlag())
             std::this_thread::sleep_for(2ms);
@@ -185,9 +187,10 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     for (size_t start = 0; !script.empty() && start <= script.size();) {
         const size_t comma = std::min(script.find(',', start), script.size());
         const std::string token = script.substr(start, comma - start);
-        if (token != "T" && !(token.size() == 1 &&
-                              std::string_view("0123456789*#").find(token[0]) != std::string::npos))
-            return args.usageError(err, "bad caller key '" + token + "' (0-9, *, # or T)");
+        if (token != "T" && token != "w" &&
+            !(token.size() == 1 &&
+              std::string_view("0123456789*#").find(token[0]) != std::string::npos))
+            return args.usageError(err, "bad caller key '" + token + "' (0-9, *, #, T or w)");
         caller.push_back(token);
         start = comma + 1;
     }
