@@ -3,12 +3,12 @@
 #include "platform/atomic_file.h"
 #include "platform/spawn.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -290,23 +290,50 @@ std::vector<Cell> PrivateAsterisk::call(const std::string &context, const std::s
     std::this_thread::sleep_for(500ms);
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-        static const std::regex active(R"((\d+) active channel)");
+        // "N active channel(s)".
         const std::string count = command("core show channels count");
-        std::smatch found;
-        if (std::regex_search(count, found, active) && found[1] == "0")
+        const size_t at = count.find(" active channel");
+        size_t first = at;
+        while (first != std::string::npos && first > 0 &&
+               std::isdigit(static_cast<unsigned char>(count[first - 1])))
+            --first;
+        if (at != std::string::npos && count.substr(first, at - first) == "0")
             break;
         std::this_thread::sleep_for(300ms);
     }
     settle();
-    // The call-tracking events: "BranchToIVRNode,Node: COLUMN\,ROW".
+    return trackedCells(logSince(from), true);
+}
+
+std::vector<Cell> trackedCells(std::string_view text, bool executed)
+{
+    constexpr std::string_view Event = "BranchToIVRNode,Node: ";
+    auto digitsFrom = [&](size_t from) {
+        size_t end = from;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        return end;
+    };
     std::vector<Cell> cells;
-    static const std::regex event(
-        R"(Executing \[.*UserEvent\(.*BranchToIVRNode,Node: (\d+)\\,(\d+))");
-    std::istringstream lines(logSince(from));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch found;
-        if (std::regex_search(line, found, event))
-            cells.push_back({std::stoi(found[2]), std::stoi(found[1])});
+    for (size_t at = text.find(Event); at != std::string_view::npos; at = text.find(Event, at)) {
+        const size_t newline = text.rfind('\n', at);
+        const std::string_view line =
+            text.substr(newline == std::string_view::npos ? 0 : newline + 1,
+                        at - (newline == std::string_view::npos ? 0 : newline + 1));
+        at += Event.size();
+        if (executed && (line.find("Executing [") == std::string_view::npos ||
+                         line.find("UserEvent(") == std::string_view::npos))
+            continue;
+        // COLUMN, a backslash and a comma, ROW.
+        const size_t columnEnd = digitsFrom(at);
+        if (columnEnd == at || text.substr(columnEnd, 2) != "\\,")
+            continue;
+        const size_t rowEnd = digitsFrom(columnEnd + 2);
+        if (rowEnd == columnEnd + 2)
+            continue;
+        cells.push_back(
+            {std::atoi(std::string(text.substr(columnEnd + 2, rowEnd - columnEnd - 2)).c_str()),
+             std::atoi(std::string(text.substr(at, columnEnd - at)).c_str())});
     }
     return cells;
 }

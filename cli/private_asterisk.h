@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vocara::cli {
@@ -13,6 +14,10 @@ namespace vocara::cli {
 // configuration, no network listener, `vocara-agi` as its QENStar, a dialplan loaded. Calls go
 // through a Local channel, the caller's keys sent with SendDTMF; what a call ran is read from
 // the call-tracking events its log shows. Stopped (and its folder removed) when it goes.
+// The cells of the call-tracking events a text names ("BranchToIVRNode,Node: COLUMN\,ROW"),
+// in order; with `executed`, only on the lines Asterisk's log shows it running them.
+std::vector<Cell> trackedCells(std::string_view text, bool executed);
+
 class PrivateAsterisk
 {
 public:

@@ -23,7 +23,6 @@
 #include <map>
 #include <mutex>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -386,20 +385,19 @@ bool checkOnAsterisk(const std::string &binary, const std::string &flow, const s
         err << error << '\n';
         return false;
     }
-    std::smatch found;
-    static const std::regex settingsContext(R"(\[([^\]\r\n]*-setting)\])");
-    if (!std::regex_search(text, found, settingsContext)) {
+    // The context a call comes into: the one whose name ends "-setting".
+    const size_t close = text.find("-setting]");
+    const size_t open = close == std::string::npos ? std::string::npos : text.rfind('[', close);
+    if (open == std::string::npos) {
         err << "the dialplan has no context to call\n";
         return false;
     }
-    const std::string context = found[1];
+    const std::string context = text.substr(open + 1, close + 8 - open - 1);
     // The nodes that report themselves on Asterisk: the simulator's paths are set beside
     // theirs on those alone.
     std::set<std::pair<int, int>> tracked;
-    static const std::regex event(R"(BranchToIVRNode,Node: (\d+)\\,(\d+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), event);
-         it != std::sregex_iterator(); ++it)
-        tracked.insert({std::stoi((*it)[2]), std::stoi((*it)[1])});
+    for (const Cell &cell : trackedCells(text, false))
+        tracked.insert({cell.row, cell.column});
     PrivateAsterisk asterisk;
     if (!asterisk.start(binary, dialplan, agiProgram(cli), error)) {
         err << error << '\n';

@@ -1,6 +1,7 @@
 // vocara-cli test and coverage: scripted calls through the sample menu, each in a simulator
 // of its own; what a failing call says; JUnit XML; coverage merged run after run.
 #include "cli/command.h"
+#include "cli/private_asterisk.h"
 #include "platform/odbc.h"
 #include "simulator/wave_image.h"
 #include "tests/cli/run_command.h"
@@ -171,4 +172,18 @@ TEST_F(CallTests, ATestFileSetsUpTheDataSourcesItsCallsLookUp)
     const Result result = run({"test", file("pin-menu.conf"), file("bank.yaml"), "--trust"});
     EXPECT_EQ(result.exitCode, ExitOk) << result.out << result.err;
     EXPECT_EQ(result.out, "ok   a known PIN\nok   without the data sources\n2 of 2 calls passed\n");
+}
+
+TEST(PrivateAsterisk, TheCallTrackingEventsOfADialplanAndOfALog)
+{
+    const std::string dialplan = "exten => s,n,UserEvent(BranchToIVRNode,Node: 0\\,2)\n"
+                                 "exten => s,n,UserEvent(BranchToIVRNode,Node: 3\\,14)\n"
+                                 "exten => s,n,UserEvent(BranchToIVRNode,Node: x\\,1)\n";
+    EXPECT_EQ(trackedCells(dialplan, false), (std::vector<Cell>{{2, 0}, {14, 3}}));
+    // In a log, only what Asterisk ran counts.
+    const std::string log =
+        "[2026-12-13 22:00:00] VERBOSE[12][C-1]:     -- Executing [s@menu-setting:3] "
+        "UserEvent(\"Local/s@menu-setting-1;2\", \"BranchToIVRNode,Node: 0\\,1\")\n"
+        "[2026-12-13 22:00:01] NOTICE[12]: said BranchToIVRNode,Node: 5\\,5\n";
+    EXPECT_EQ(trackedCells(log, true), (std::vector<Cell>{{1, 0}}));
 }
