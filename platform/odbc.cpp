@@ -1,5 +1,7 @@
 #include "platform/odbc.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -85,6 +87,10 @@ OdbcConnection::~OdbcConnection()
 
 bool OdbcConnection::open(const std::string &connection, std::string &error)
 {
+    // unixODBC unloads its installer library at every disconnect, and with it memory it still
+    // holds (which a leak checker reports, unnamed): it stays loaded for the program's life.
+    static const bool kept = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE) != nullptr;
+    (void)kept;
     close();
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) {

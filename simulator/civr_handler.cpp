@@ -258,11 +258,13 @@ void CIVRHandler::ProcessNode(const Element *parent)
         m_clock.sleepFor(std::chrono::milliseconds(100));
         m_waves->WaitWhile(&CPlayWaveThread::SynchronousPending, [this] { return givingUp(); });
         // Stopped here for the debugger, the node not yet begun: Resume runs it.
-        if (const Element *next = parent->FirstChildElement(); next && stopsBefore(*next)) {
-            m_pausedAt = parent;
-            m_paused = true;
-            m_host.paused(next->IntAttribute("X"), next->IntAttribute("Y"));
-            return;
+        if (const Element *next = parent->FirstChildElement()) {
+            if (const std::optional<std::pair<int, int>> stop = stopsBefore(*next)) {
+                m_pausedAt = parent;
+                m_paused = true;
+                m_host.paused(stop->first, stop->second);
+                return;
+            }
         }
         m_cursor = m_trace.firstChild(m_cursor);
         const Element *node = parent->FirstChildElement();

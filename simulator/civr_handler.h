@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -111,8 +112,9 @@ public:
 
 private:
     void buildTrace(const tinyxml2::XMLElement *root);
-    // Whether the call stops for the debugger before `next`.
-    bool stopsBefore(const tinyxml2::XMLElement &next);
+    // Whether the call stops for the debugger before `next`: the cell of the node it stops
+    // before.
+    std::optional<std::pair<int, int>> stopsBefore(const tinyxml2::XMLElement &next);
     void report(const tinyxml2::XMLElement &node);
     void highlightCursor();
     void takeInputSettings(const tinyxml2::XMLElement &node);

@@ -7,6 +7,9 @@
 
 #include <tinyxml2.h>
 
+#include <optional>
+#include <utility>
+
 namespace vocara {
 
 namespace {
@@ -20,17 +23,26 @@ bool is(const Element &node, std::string_view tag)
 
 } // namespace
 
-bool CIVRHandler::stopsBefore(const Element &next)
+std::optional<std::pair<int, int>> CIVRHandler::stopsBefore(const Element &next)
 {
     if (m_passGate) {
         m_passGate = false;
-        return false;
+        return std::nullopt;
     }
-    if (is(next, "BranchIf") || is(next, "BranchTo"))
-        return false; // a label, not a step of its own
+    // A branch is a label, not a step of its own: a pause asked for waits for the node after
+    // it.
+    if (is(next, "BranchIf"))
+        return std::nullopt;
+    // A cross link runs the node it leads to at once: the call stops before that node (its
+    // cell in childy and childx), or a loop through cross links alone could never stop.
+    const std::pair<int, int> cell =
+        is(next, "BranchTo")
+            ? std::pair<int, int>{next.IntAttribute("childy"), next.IntAttribute("childx")}
+            : std::pair<int, int>{next.IntAttribute("X"), next.IntAttribute("Y")};
     const bool asked = m_pauseRequested.exchange(false);
-    return asked || m_stepping ||
-           m_breakpoints.contains({next.IntAttribute("X"), next.IntAttribute("Y")});
+    if (asked || m_stepping || m_breakpoints.contains(cell))
+        return cell;
+    return std::nullopt;
 }
 
 void CIVRHandler::Resume(bool step)

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 using namespace vocara;
 using namespace vocara::cli;
@@ -145,10 +144,6 @@ TEST_F(CallTests, ATestFileSetsUpTheDataSourcesItsCallsLookUp)
     const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
     const std::string database = (temp / "odbc/bank.db").string();
     {
-        // unixODBC's installer library stays loaded: unloaded at the disconnect, it takes memory
-        // along that the leak sanitizer could not name (as the tests' own data source does).
-        static const bool kept = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE) != nullptr;
-        (void)kept;
         OdbcConnection bank;
         std::string error;
         ASSERT_TRUE(bank.open("DRIVER=" + driver + ";Database=" + database, error)) << error;
