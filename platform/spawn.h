@@ -18,9 +18,8 @@ struct ProgramResult
 // Runs a program found on PATH with the given arguments (arguments[0] is the program), never
 // through a shell, and waits for it. Its standard output is discarded.
 ProgramResult runAndWait(const std::vector<std::string> &arguments);
-// The same with its standard output written to `outputFile` (made or emptied) and
-// `extraEnvironment`
-// ("NAME=VALUE" each) set on top of this program's environment.
+// The same with its standard output written to `outputFile` (made or emptied) and the
+// settings of `extraEnvironment` ("NAME=VALUE" each) on top of this program's environment.
 ProgramResult runAndWait(const std::vector<std::string> &arguments, const std::string &outputFile,
                          const std::vector<std::string> &extraEnvironment = {});
 
