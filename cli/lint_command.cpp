@@ -7,11 +7,11 @@
 #include "document/flow_trailer.h"
 #include "document/node_kind.h"
 #include "document/vocara_doc.h"
+#include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "simulator/prompt_probe.h"
 
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -88,10 +88,7 @@ FlowLines flowLines(std::string_view text, int firstLine)
 // A dialplan's flow starts on the line after its marker.
 FlowLines linesOfFile(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream read;
-    read << file.rdbuf();
-    const std::string text = read.str();
+    const std::string text = readWholeFile(path).value_or(std::string());
     if (const size_t marker = text.find(TrailerMarker); marker != std::string::npos) {
         const int before =
             static_cast<int>(std::count(text.begin(), text.begin() + long(marker), '\n'));

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -146,12 +145,10 @@ bool readTests(const std::string &file, std::vector<TestCall> &calls, std::ostre
     return true;
 }
 
+// A file's text; empty when it cannot be read (a simulator that wrote nothing).
 std::string readAll(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readWholeFile(path).value_or(std::string());
 }
 
 // Runs one call in a simulator of its own (a process: nothing of one call reaches the next).
@@ -504,12 +501,12 @@ int runTest(const Arguments &args, std::ostream &out, std::ostream &err)
 int runCoverage(const Arguments &args, std::ostream &out, std::ostream &err)
 {
     std::string error;
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        err << "cannot open " << args[0] << '\n';
+    const std::optional<std::string> stored = readWholeFile(args[0], &error);
+    if (!stored) {
+        err << "cannot open " << args[0] << ": " << error << '\n';
         return ExitCannotRun;
     }
-    const std::optional<CoverageRecord> record = parseCoverage(readAll(args[0]), &error);
+    const std::optional<CoverageRecord> record = parseCoverage(*stored, &error);
     if (!record) {
         err << args[0] << ": " << error << '\n';
         return ExitCannotRun;

@@ -2,7 +2,6 @@
 
 #include "platform/atomic_file.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace vocara {
@@ -71,12 +70,10 @@ std::optional<FlowSidecar> parseSidecar(std::string_view text)
 
 FlowSidecar loadSidecar(const std::filesystem::path &flow)
 {
-    std::ifstream in(sidecarPath(flow), std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = readWholeFile(sidecarPath(flow));
+    if (!text)
         return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseSidecar(text.str()).value_or(FlowSidecar{});
+    return parseSidecar(*text).value_or(FlowSidecar{});
 }
 
 bool saveSidecar(const std::filesystem::path &flow, const FlowSidecar &sidecar, std::string *error)
