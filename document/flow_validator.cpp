@@ -380,7 +380,7 @@ ValidationReport validateNodes(const CVocaraDoc &doc)
         if (i + PartsAhead < order.size()) {
             const NodeData *ahead = doc.node(order[i + PartsAhead]);
             __builtin_prefetch(ahead->values.data());
-            __builtin_prefetch(ahead->nameUses.get());
+            __builtin_prefetch(doc.nameUseAddress(*ahead));
             __builtin_prefetch(ahead->name.data());
         }
         validateNode(doc, *doc.node(order[i]), report);

@@ -10,8 +10,7 @@ NodeId CVocaraDoc::nodeAt(Cell cell) const
 {
     if (cell.row < 0 || cell.column < 0 || cell.column >= gridColumnCount())
         return NoNode;
-    auto it = m_cells.find(cell);
-    return it == m_cells.end() ? NoNode : it->second;
+    return m_cells.find(cell);
 }
 
 std::vector<NodeId> CVocaraDoc::nodesInGridOrder() const
@@ -92,48 +91,33 @@ void CVocaraDoc::enterGrid(NodeData &node, Cell cell, std::uint64_t sequence)
     node.cell = cell;
     node.sequence = sequence;
     m_gridOrderKnown = false;
-    if (!m_cells.emplace(cell, node.id).second)
+    if (!m_cells.insert(cell, node.id))
         m_stacked.emplace(std::pair(cell, sequence), node.id);
 }
 
 void CVocaraDoc::leaveGrid(const NodeData &node)
 {
     m_gridOrderKnown = false;
-    const auto first = m_cells.find(node.cell);
-    if (first->second != node.id) {
+    if (m_cells.find(node.cell) != node.id) {
         m_stacked.erase(std::pair(node.cell, node.sequence));
         return;
     }
     // The next node placed on the cell takes its place.
     const auto next = m_stacked.lower_bound(std::pair(node.cell, std::uint64_t(0)));
     if (next != m_stacked.end() && next->first.first == node.cell) {
-        first->second = next->second;
+        m_cells.replace(node.cell, next->second);
         m_stacked.erase(next);
     } else {
-        m_cells.erase(first);
+        m_cells.erase(node.cell);
     }
-}
-
-const int *CVocaraDoc::useName(const std::string &name)
-{
-    int &uses = m_nameUses.try_emplace(name, 0).first->second;
-    ++uses;
-    return &uses;
 }
 
 int CVocaraDoc::nameUseCount(const NodeData &node) const
 {
     // A copy of a node does not know.
-    if (node.nameUses.get() && m_nodes.find(node.id) == &node)
-        return *node.nameUses.get();
+    if (m_names.holds(node.nameSlot) && m_nodes.find(node.id) == &node)
+        return m_names.countAt(node.nameSlot);
     return nameUseCount(node.name);
-}
-
-void CVocaraDoc::forgetName(const std::string &name)
-{
-    auto it = m_nameUses.find(name);
-    if (it != m_nameUses.end() && --it->second == 0)
-        m_nameUses.erase(it);
 }
 
 } // namespace vocara

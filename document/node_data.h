@@ -53,42 +53,6 @@ inline constexpr Cell cellAtPixel(int x, int y)
 inline constexpr int MinValueSlots = 12;
 inline constexpr int PasswordSlot = 11;
 
-// Where the document counts the nodes of a name, held by the node the document keeps. A copy
-// of the node (a snapshot, a value handed out) carries none: it may outlive the count, and
-// readers then look the name up instead.
-class NameUses
-{
-public:
-    NameUses() = default;
-    NameUses(const NameUses &) noexcept {}
-    NameUses(NameUses &&other) noexcept
-        : m_count(other.m_count)
-    {
-        other.m_count = nullptr;
-    }
-    NameUses &operator=(const NameUses &other) noexcept
-    {
-        if (this != &other)
-            m_count = nullptr;
-        return *this;
-    }
-    NameUses &operator=(NameUses &&other) noexcept
-    {
-        m_count = other.m_count;
-        other.m_count = nullptr;
-        return *this;
-    }
-    NameUses &operator=(const int *count) noexcept
-    {
-        m_count = count;
-        return *this;
-    }
-    const int *get() const { return m_count; }
-
-private:
-    const int *m_count = nullptr;
-};
-
 struct NodeData
 {
     NodeId id = NoNode;
@@ -103,8 +67,9 @@ struct NodeData
     // The node's place in the grid order: nodes of a column in the order they entered it.
     std::uint64_t sequence = 0;
     std::string name;
-    // Kept by the document: how many of its nodes have this name.
-    NameUses nameUses;
+    // Kept by the document: the slot where it counts the nodes of this name. Only the node
+    // the document holds may use it; a copy looks its name up.
+    std::uint32_t nameSlot = ~std::uint32_t(0);
     std::vector<std::string> values;
     int primaryParent = -1; // index into parents
     std::vector<NodeId> children;

@@ -103,7 +103,7 @@ bool CVocaraDoc::restoreNode(const NodeSnapshot &snapshot)
     data.cell = cell;
     enterGrid(data, cell, snapshot.sequence);
     ++m_kindCounts[static_cast<size_t>(data.kind)];
-    data.nameUses = useName(data.name);
+    data.nameSlot = useName(data.name);
     m_nodes.insert(std::move(data));
     markModified();
     notify([&](DocumentObserver &o) { o.nodeAdded(saved.id, cell); });

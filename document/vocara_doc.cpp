@@ -125,14 +125,14 @@ void CVocaraDoc::resetContent()
             NodeStore nodes;
             std::vector<NodeId> gridOrder;
             decltype(m_cells) cells;
-            decltype(m_nameUses) nameUses;
+            decltype(m_names) names;
             decltype(m_undoList) undoList;
         };
         auto gone = std::make_shared<Discarded>();
         std::swap(gone->nodes, m_nodes);
         std::swap(gone->gridOrder, m_gridOrder);
         std::swap(gone->cells, m_cells);
-        std::swap(gone->nameUses, m_nameUses);
+        std::swap(gone->names, m_names);
         std::swap(gone->undoList, m_undoList);
         m_discard(std::move(gone));
     }
@@ -143,7 +143,7 @@ void CVocaraDoc::resetContent()
     m_cells.clear();
     m_stacked.clear();
     m_kindCounts.fill(0);
-    m_nameUses.clear();
+    m_names.clear();
     m_extent = InitialCanvasExtent;
     m_undoList.clear();
     m_variables.clear();
@@ -204,8 +204,8 @@ void CVocaraDoc::adoptContent(CVocaraDoc &other)
     std::swap(m_stacked, other.m_stacked);
     std::swap(m_nextSequence, other.m_nextSequence);
     std::swap(m_kindCounts, other.m_kindCounts);
-    // The nodes point at their names' counts: the maps swap, the counts stay where they are.
-    std::swap(m_nameUses, other.m_nameUses);
+    // The nodes hold their names' slots: the tables go with them.
+    std::swap(m_names, other.m_names);
     std::swap(m_extent, other.m_extent);
     std::swap(m_variables, other.m_variables);
     std::swap(m_dialplanSettings, other.m_dialplanSettings);
@@ -260,8 +260,7 @@ bool CVocaraDoc::isNameTaken(std::string_view name) const
 
 int CVocaraDoc::nameUseCount(std::string_view name) const
 {
-    auto it = m_nameUses.find(name);
-    return it == m_nameUses.end() ? 0 : it->second;
+    return m_names.count(name);
 }
 
 std::string CVocaraDoc::defaultNodeName(NodeKind kind) const
@@ -288,7 +287,7 @@ NodeId CVocaraDoc::insertNode(Cell cell, NodeKind kind, const std::string_view *
 
     enterGrid(data, cell, m_nextSequence++);
     ++m_kindCounts[static_cast<size_t>(kind)];
-    data.nameUses = useName(data.name);
+    data.nameSlot = useName(data.name);
     m_nodes.insert(std::move(data));
     notify([&](DocumentObserver &o) { o.nodeAdded(id, cell); });
     return id;
@@ -436,7 +435,7 @@ bool CVocaraDoc::removeNode(NodeId id, RemoveMode mode)
     const Cell cell = data->cell;
     leaveGrid(*data);
     --m_kindCounts[static_cast<size_t>(data->kind)];
-    forgetName(data->name);
+    forgetName(*data);
     if (mode != RemoveMode::Forget)
         m_undoList.back().name = std::move(data->name);
     m_nodes.erase(id);
@@ -524,8 +523,8 @@ bool CVocaraDoc::setNodeName(NodeId id, std::string name)
         return false;
     if (data->name == name)
         return true;
-    forgetName(data->name);
-    data->nameUses = useName(name);
+    forgetName(*data);
+    data->nameSlot = useName(name);
     data->name = std::move(name);
     markModified();
     notify([&](DocumentObserver &o) { o.nodeChanged(id); });

@@ -2,6 +2,7 @@
 
 #include "document/dialplan_settings.h"
 #include "document/document_observer.h"
+#include "document/grid_tables.h"
 #include "document/kind_catalogue.h"
 #include "document/node_data.h"
 #include "document/node_store.h"
@@ -192,6 +193,11 @@ public:
     int nameUseCount(std::string_view name) const;
     // The same for one of the document's nodes, without looking its name up.
     int nameUseCount(const NodeData &node) const;
+    // Where that count is kept, for reading ahead of a walk over many nodes.
+    const void *nameUseAddress(const NodeData &node) const
+    {
+        return m_names.address(node.nameSlot);
+    }
     std::string defaultNodeName(NodeKind kind) const;
 
     // A bare node with its default name, or NoNode for a kind that cannot be placed (the
@@ -312,8 +318,8 @@ private:
     static bool dropParent(NodeData &to, NodeId parent);
     void sortGridOrder() const;
     // Counts one more use of a name; where the count is kept.
-    const int *useName(const std::string &name);
-    void forgetName(const std::string &name);
+    std::uint32_t useName(std::string_view name) { return m_names.use(name); }
+    void forgetName(const NodeData &node) { m_names.forget(node.nameSlot); }
     void markModified();
     template<typename F>
     void notify(F &&f)
@@ -356,29 +362,13 @@ private:
     mutable std::vector<NodeId> m_gridOrder;
     mutable bool m_gridOrderKnown = true;
     int m_columnCount = 0;
-    struct CellHash
-    {
-        size_t operator()(Cell cell) const
-        {
-            return std::hash<std::uint64_t>()((std::uint64_t(std::uint32_t(cell.row)) << 32) |
-                                              std::uint32_t(cell.column));
-        }
-    };
     // The node placed first on each cell; more than one only comes from a damaged file, and
     // those wait by cell in the order they were placed.
-    std::unordered_map<Cell, NodeId, CellHash> m_cells;
+    CellTable m_cells;
     std::map<std::pair<Cell, std::uint64_t>, NodeId> m_stacked;
     std::uint64_t m_nextSequence = 0;
     std::array<int, Kind::Count> m_kindCounts{};
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const
-        {
-            return std::hash<std::string_view>()(name);
-        }
-    };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_nameUses;
+    NameTable m_names;
     CanvasExtent m_extent = InitialCanvasExtent;
 
     VariableList m_variables;
