@@ -52,6 +52,8 @@ Session &session(int count)
 void frame(Session &s)
 {
     benchmark::DoNotOptimize(s.view->viewport()->grab());
+    // What the frame left for after it (a large flow's links filed anew) is the edit's too.
+    QCoreApplication::processEvents();
 }
 
 void BM_PlaceNode(benchmark::State &state)

@@ -8,6 +8,7 @@
 #include "designer/frame/main_frame.h"
 #include "document/recording_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,8 +43,9 @@ int main(int argc, char **argv)
     frame.show();
     QCoreApplication::processEvents();
 
-    std::printf("%-40s %10s %19s %19s %19s %8s %8s %8s\n", "flow", "nodes", "open: usable, stall",
-                "check: time, stall", "save: time, stall", "new", "snap ms", "peak MB");
+    std::printf("%-40s %10s %19s %19s %19s %19s %8s %8s %8s\n", "flow", "nodes",
+                "open: usable, stall", "lanes: time, stall", "check: time, stall",
+                "save: time, stall", "new", "snap ms", "peak MB");
     // A beat every 5 ms: the longest gap between beats is the longest the window was busy.
     QElapsedTimer clock;
     qint64 lastBeat = 0;
@@ -81,6 +83,16 @@ int main(int argc, char **argv)
             frame.fileOpen(QString::fromLocal8Bit(argv[i]));
             frame.view()->viewport()->repaint();
         });
+        // Names off and on again: the links leave their lanes and come back, each time filed
+        // anew (on a worker, after the frame).
+        const auto [relaid, relayStall] = measure([&] {
+            QAction *names = frame.action(FrameCommand::NodeNames);
+            for (bool on : {!names->isChecked(), names->isChecked()}) {
+                names->setChecked(on);
+                frame.view()->viewport()->repaint();
+                QCoreApplication::processEvents();
+            }
+        });
         const auto [checked, checkStall] = measure([&] {
             adapter.mutableDoc().setNodeName(adapter.doc().nodeAt({1, 0}), "Renamed");
             adapter.validate();
@@ -98,10 +110,12 @@ int main(int argc, char **argv)
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf(
-            "%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %5lld ms %8.2f %8ld\n",
-            argv[i], frozen->nodeCount(), opened, static_cast<long long>(openStall), checked,
-            static_cast<long long>(checkStall), written, static_cast<long long>(saveStall),
-            static_cast<long long>(newStall), copyMs, usage.ru_maxrss / 1024);
+            "%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %5lld "
+            "ms %8.2f %8ld\n",
+            argv[i], frozen->nodeCount(), opened, static_cast<long long>(openStall), relaid,
+            static_cast<long long>(relayStall), checked, static_cast<long long>(checkStall),
+            written, static_cast<long long>(saveStall), static_cast<long long>(newStall), copyMs,
+            usage.ru_maxrss / 1024);
         std::fflush(stdout);
     }
     std::filesystem::remove(saved);

@@ -17,6 +17,7 @@ inline constexpr std::string_view OpeningFlow = "Opening %1...";
 // Shown while a large flow is saved or checked.
 inline constexpr std::string_view SavingFlow = "Saving...";
 inline constexpr std::string_view CheckingFlow = "Checking the flow...";
+inline constexpr std::string_view FilingLinks = "Laying out the links...";
 inline constexpr std::string_view ExportingFlow = "Exporting...";
 inline constexpr std::string_view PrintingFlow = "Printing...";
 // A PNG of a canvas too large to draw at full size; %1 is the scale in percent, %2 the file.

@@ -181,6 +181,8 @@ public:
     const NodeData *node(NodeId id) const;
     bool exists(NodeId id) const { return node(id) != nullptr; }
     size_t nodeCount() const { return m_nodes.size(); }
+    // Grows with every change of the flow's content.
+    std::uint64_t revision() const { return m_revision; }
     // Every node id is below this.
     NodeId idBound() const { return m_nextId; }
     // The node at a cell; when a damaged file put two there, the one placed first.

@@ -179,10 +179,52 @@ Cell CVocaraView::firstVisibleCell() const
     return Canvas::cellAt(canvasPoint({0, 0}));
 }
 
+bool CVocaraView::refileDue() const
+{
+    // Below this many nodes every link is filed in well under a frame's time.
+    constexpr size_t LargeFlow = 20000;
+    return m_links.isStale() && m_adapter.doc().nodeCount() >= LargeFlow;
+}
+
+bool CVocaraView::refileAside() const
+{
+    if (!refileDue() || m_refiling)
+        return m_refiling;
+    m_refiling = true;
+    // The worker reads a frozen copy; the user's input waits meanwhile, and should anything
+    // else change the flow, the new index is filed again.
+    const CVocaraDoc &doc = m_adapter.doc();
+    const std::uint64_t revision = doc.revision();
+    std::shared_ptr<const CVocaraDoc> copy = doc.frozenCopy();
+    // The stale index goes first, on the worker: two of a million links each would be a lot
+    // to hold at once.
+    auto stale = std::make_unique<Canvas::LinkIndex>();
+    stale->setLanes(m_links.lanes());
+    std::swap(m_links, *stale);
+    auto filed = std::make_unique<Canvas::LinkIndex>();
+    filed->setLanes(m_links.lanes());
+    runWithProgress(
+        qt(Ui::FilingLinks),
+        [&] {
+            stale.reset();
+            filed->rebuild(*copy);
+        },
+        window());
+    if (doc.revision() != revision)
+        filed->invalidate();
+    std::swap(m_links, *filed);
+    freeAside(std::move(filed));
+    freeAside(std::move(copy));
+    m_refiling = false;
+    viewport()->update();
+    return true;
+}
+
 const Canvas::LinkIndex &CVocaraView::links() const
 {
-    m_links.refresh(m_adapter.doc());
-    return m_links;
+    if (!refileAside())
+        m_links.refresh(m_adapter.doc());
+    return m_refiling ? m_noLinks : m_links;
 }
 
 void CVocaraView::paintEvent(QPaintEvent *event)
@@ -231,7 +273,21 @@ void CVocaraView::paintEvent(QPaintEvent *event)
         }
         marks.coveredLinks = &m_coveredLinks;
     }
-    paintCanvas(painter, m_adapter.doc(), links(), area, marks,
+    // A frame never waits for a large flow's links: they are filed after it, with progress.
+    const Canvas::LinkIndex *drawn = &m_noLinks;
+    if (m_refiling) {
+    } else if (refileDue()) {
+        if (!m_refileQueued) {
+            m_refileQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_refileQueued = false;
+                refileAside();
+            });
+        }
+    } else {
+        drawn = &links();
+    }
+    paintCanvas(painter, m_adapter.doc(), *drawn, area, marks,
                 CanvasColors::fromSettings(m_settings));
     if (m_dragCell) {
         // Where a dragged node would land: its box there, a pixel larger all round.

@@ -169,6 +169,13 @@ private:
     // The links filed for painting and hit-testing, filed anew after the flow changed shape.
     const Canvas::LinkIndex &links() const;
     mutable Canvas::LinkIndex m_links;
+    // Files every link of a large flow anew on a worker, with progress; false for a flow
+    // small enough to file at once.
+    bool refileAside() const;
+    bool refileDue() const;
+    mutable bool m_refiling = false;
+    bool m_refileQueued = false;
+    Canvas::LinkIndex m_noLinks; // what a frame draws while the links are being filed
     // The selected node's links, filed again when the selection or the flow's links change.
     Canvas::LinkIndex m_selectedLinks;
     Canvas::LinkIndex m_coveredLinks; // the links the coverage's calls took

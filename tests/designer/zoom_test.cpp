@@ -258,3 +258,27 @@ TEST_F(Zoom, LinksKeepToLanesOfTheirOwnUnderNamesAndZoomedIn)
     EXPECT_EQ(shown.pixelColor(onLane), QColor(Qt::red));
     EXPECT_NE(shown.pixelColor(onClassic), QColor(Qt::red));
 }
+
+TEST_F(Zoom, ALargeFlowsLinksAreFiledAfterTheFrameWithTheWindowPainting)
+{
+    // Twenty thousand more nodes, out of the way. Names off: the links leave their lanes and
+    // are filed anew, which for a flow this size runs on a worker after the frame, not in it.
+    CVocaraDoc &flow = adapter->mutableDoc();
+    for (int i = 0; i < 20000; ++i)
+        flow.createNode({1 + i % 200, 40 + i / 200}, Kind::PlayWave);
+    frame->action(FrameCommand::NodeNames)->setChecked(false);
+    const QPoint onClassic = view().viewportPoint({100, 149});
+    const QImage first = view().viewport()->grab().toImage();
+    EXPECT_NE(first.pixelColor(onClassic), QColor(Qt::black)); // no links yet, and no wait
+    // The next turn of the event loop files them; the frame after draws them.
+    QCoreApplication::processEvents();
+    const QImage filed = view().viewport()->grab().toImage();
+    EXPECT_EQ(filed.pixelColor(onClassic), QColor(Qt::black));
+    const QPoint belowClassic = view().viewportPoint({100, 154});
+    click(belowClassic);
+    EXPECT_EQ(view().selectedLink(), Canvas::LinkHit{});
+    // A click that needs the links before any frame has them files them there and then.
+    frame->action(FrameCommand::NodeNames)->setChecked(true);
+    click(belowClassic);
+    EXPECT_EQ(view().selectedLink().parent, flow.nodeAt({2, 0}));
+}
