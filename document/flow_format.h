@@ -28,7 +28,7 @@ inline constexpr const char *CrossLinkName = "To";
 
 // The text of a new flow.
 inline constexpr std::string_view DefaultText =
-    R"(<?xml standalone="no" ?><QenIvr><Start timeout="5" date="dd/mm/yyyy" version="3"/>)"
+    R"(<?xml version="1.0" standalone="no" ?><QenIvr><Start timeout="5" date="dd/mm/yyyy" version="3"/>)"
     R"(<Orphans/><Variables><Var name="lang" default="Arabic" desc=""/></Variables>)"
     R"(<Settings><Set name="lang" default="Arabic"/></Settings><Files/></QenIvr>)";
 } // namespace FlowXml

@@ -1,5 +1,6 @@
 // The XML library's documents: built from what the parser reads, freed and printed without
 // recursion.
+#include "document/flow_trailer.h"
 #include "document/xml_reader.h"
 
 #include <tinyxml2.h>
@@ -48,7 +49,10 @@ void printXml(const tinyxml2::XMLDocument &doc, tinyxml2::XMLPrinter &printer,
         } else if (const tinyxml2::XMLComment *comment = node->ToComment()) {
             printer.Visit(*comment);
         } else if (const tinyxml2::XMLDeclaration *declaration = node->ToDeclaration()) {
-            printer.Visit(*declaration);
+            // Older files declare no version, which XML requires: it is written with one.
+            const std::string value =
+                completeDeclaration(std::string("<?") + declaration->Value() + "?>");
+            printer.PushDeclaration(value.substr(2, value.size() - 4).c_str());
         } else if (const tinyxml2::XMLUnknown *unknown = node->ToUnknown()) {
             printer.Visit(*unknown);
         }

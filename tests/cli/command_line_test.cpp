@@ -188,8 +188,16 @@ TEST_F(Streams, ExtractWritesXmlThatXmlToolsAccept)
         EXPECT_EQ(run({"validate", qfl}).out, run({"validate", conf}).out);
         std::string fromXml = run({"save", qfl, "-o", "-"}).out;
         ASSERT_EQ(fromXml.rfind(R"(<?xml version="1.0" )", 0), 0u);
-        EXPECT_EQ(fromXml.erase(6, 14), run({"save", conf, "-o", "-"}).out);
+        EXPECT_EQ(fromXml, run({"save", conf, "-o", "-"}).out);
     }
+    // A flow file that declares no version (as older ones do) is read as ever and written
+    // with one, which XML tools need.
+    ASSERT_EQ(vocara::test::readText(file("menu.qfl")).rfind(R"(<?xml standalone="no" ?>)", 0), 0u);
+    const std::string saved = file("saved.qfl");
+    ASSERT_EQ(run({"save", file("menu.qfl"), "-o", saved}).exitCode, ExitOk);
+    EXPECT_EQ(vocara::test::readText(saved).rfind(R"(<?xml version="1.0" standalone="no" ?>)", 0),
+              0u);
+    EXPECT_EQ(std::system(("xmllint --noout --huge '" + saved + "'").c_str()), 0);
     const std::string sample =
         std::string(std::getenv("VOCARA_TEST_SOURCE_DIR")) + "/assets/Samples/Flows/pin-menu.conf";
     ASSERT_EQ(run({"extract", sample, "-o", file("pin-menu.qfl")}).exitCode, ExitOk);
