@@ -36,6 +36,9 @@ int runCommandLine(std::span<const std::string> args, std::istream &in, std::ost
 int runKinds(const Arguments &args, std::ostream &out, std::ostream &err);
 int runValidate(const Arguments &args, std::ostream &out, std::ostream &err);
 int runLint(const Arguments &args, std::ostream &out, std::ostream &err);
+int runDiff(const Arguments &args, std::ostream &out, std::ostream &err);
+int runShow(const Arguments &args, std::ostream &out, std::ostream &err);
+int runMerge(const Arguments &args, std::ostream &out, std::ostream &err);
 int runTest(const Arguments &args, std::ostream &out, std::ostream &err);
 int runCoverage(const Arguments &args, std::ostream &out, std::ostream &err);
 int runSave(const Arguments &args, std::ostream &out, std::ostream &err);

@@ -79,7 +79,15 @@ constexpr Option CoverageOptions[] = {
     {"--flow", true, "the flow to set the coverage against (the one the file names)"},
     {"--min-branches", true, "fail (exit 1) when fewer branches than this percentage were taken"}};
 
-constexpr std::array<Command, 15> Commands = {{
+constexpr Option DiffOptions[] = {
+    {"--format", true, "text (a change a line) or json"},
+    {"--ignore-moves", false, "leave out nodes that only moved to another cell"}};
+constexpr Option MergeOptions[] = {
+    {"-o", true, "the merged flow to write (git: %A); - writes standard output"},
+    {"--path", true,
+     "the file's name in the repository (git: %P), which says if it is a dialplan"}};
+
+constexpr std::array<Command, 18> Commands = {{
     {"kinds",
      "kinds [--mode asterisk|flow]",
      "print the node kinds and their properties (flow mode by default)",
@@ -98,6 +106,26 @@ constexpr std::array<Command, 15> Commands = {{
      "missing prompts",
      {LintOptions, 1, 10000},
      runLint},
+    {"diff",
+     "diff OLD NEW [--format text|json] [--ignore-moves]",
+     "print what changed between two flows, a change a line: nodes added, removed, renamed, "
+     "moved, their values and links, variables, settings and files (exit 1 when they differ); "
+     "with the seven arguments of git's external diff, for git diff",
+     {DiffOptions, 2, 7},
+     runDiff},
+    {"show",
+     "show FILE",
+     "print a flow as stable text, a line a setting, variable, node, value and link (for "
+     "git's textconv)",
+     {{}, 1, 1},
+     runShow},
+    {"merge",
+     "merge BASE OURS THEIRS -o OUT [--path NAME]",
+     "merge what two sides changed in a flow since their common one; changes to one property "
+     "on both sides, or to a node the other side removed, keep ours and are listed (exit 1); "
+     "as a git merge driver: merge %O %A %B -o %A --path %P",
+     {MergeOptions, 3, 3},
+     runMerge},
     {"save",
      "save FILE -o OUT",
      "open a flow and save it as a flow file (-o -: standard output)",

@@ -6,6 +6,7 @@
 #include "document/flow_insight.h"
 #include "document/flow_trailer.h"
 #include "document/node_kind.h"
+#include "document/text_util.h"
 #include "document/vocara_doc.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -98,38 +99,6 @@ FlowLines linesOfFile(const std::string &path)
     return flowLines(text, 1);
 }
 
-std::string jsonText(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 // One linted file: what the output needs of it.
 struct Linted

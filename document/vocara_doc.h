@@ -280,6 +280,10 @@ public:
     void setDialplanSettings(const DialplanSettings &settings);
     const std::vector<std::string> &attachedFiles() const { return m_attachedFiles; }
     void setAttachedFiles(std::vector<std::string> files);
+    // A comment the file carries before its root element, told apart by how it begins (a
+    // merge's conflicts); an empty text takes it away.
+    void setLeadingComment(std::string_view marker, std::string_view text);
+    std::string leadingComment(std::string_view marker) const;
 
     // Nodes removed for undo, oldest first.
     const RemovedStack &undoList() const { return m_undoList; }

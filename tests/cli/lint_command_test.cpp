@@ -2,6 +2,7 @@
 // prompt inventory.
 #include "cli/command.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/json_check.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,77 +16,6 @@ namespace {
 
 using Result = vocara::test::command_line::CommandResult;
 using vocara::test::command_line::run;
-
-// A JSON value, well formed from its first character to its last (what a reader of the output
-// needs, without a library for it).
-class JsonCheck
-{
-public:
-    explicit JsonCheck(const std::string &text)
-        : m_text(text)
-    {}
-    bool wellFormed()
-    {
-        space();
-        return value() && (space(), m_at == m_text.size());
-    }
-
-private:
-    void space()
-    {
-        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
-            ++m_at;
-    }
-    bool eat(char c)
-    {
-        space();
-        if (m_at < m_text.size() && m_text[m_at] == c) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    bool string()
-    {
-        if (!eat('"'))
-            return false;
-        while (m_at < m_text.size() && m_text[m_at] != '"') {
-            if (static_cast<unsigned char>(m_text[m_at]) < 0x20)
-                return false;
-            m_at += m_text[m_at] == '\\' ? 2 : 1;
-        }
-        return eat('"');
-    }
-    bool value()
-    {
-        space();
-        if (m_at >= m_text.size())
-            return false;
-        const char c = m_text[m_at];
-        if (c == '"')
-            return string();
-        if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++m_at;
-            if (eat(close))
-                return true;
-            do {
-                if (c == '{' && !(string() && eat(':')))
-                    return false;
-                if (!value())
-                    return false;
-            } while (eat(','));
-            return eat(close);
-        }
-        const size_t start = m_at;
-        while (m_at < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_at])) ||
-                                        m_text[m_at] == '.' || m_text[m_at] == '-'))
-            ++m_at;
-        return m_at > start;
-    }
-    const std::string &m_text;
-    size_t m_at = 0;
-};
 
 // A start, a play wave that plays a missing file and is followed by nothing, an orphan, and a
 // value that holds a quote, a backslash and a variable nobody declared.
@@ -159,7 +89,7 @@ TEST_F(Lint, FindingsAsCompilersGiveThemWithTheNodesLines)
 TEST_F(Lint, JsonAndSarifAreWellFormedAndCarryEveryFinding)
 {
     const Result json = run({"lint", file("flow.qfl"), "--format", "json"});
-    EXPECT_TRUE(JsonCheck(json.out).wellFormed()) << json.out;
+    EXPECT_TRUE(vocara::test::JsonCheck(json.out).wellFormed()) << json.out;
     EXPECT_NE(json.out.find(R"("severity": "warning", "kind": "unreachable", "line": 7, "node": )"
                             R"("Mail", "row": 3, "column": 3)"),
               std::string::npos)
@@ -167,7 +97,7 @@ TEST_F(Lint, JsonAndSarifAreWellFormedAndCarryEveryFinding)
     EXPECT_NE(json.out.find(R"("found": false)"), std::string::npos);
 
     const Result sarif = run({"lint", file("flow.qfl"), file("flow.qfl"), "--format=sarif"});
-    EXPECT_TRUE(JsonCheck(sarif.out).wellFormed()) << sarif.out;
+    EXPECT_TRUE(vocara::test::JsonCheck(sarif.out).wellFormed()) << sarif.out;
     EXPECT_TRUE(sarif.out.starts_with(R"({"version": "2.1.0", "runs": [{"tool": {"driver": )"));
     EXPECT_NE(sarif.out.find(R"({"ruleId": "missing-prompt", "level": "warning", )"),
               std::string::npos);

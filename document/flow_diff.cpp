@@ -1,0 +1,673 @@
+// Comparing two flows: which node is which, what changed between them, and the flow as text
+// whose line-by-line differences read as the flow's.
+#include "document/flow_diff.h"
+
+#include "document/kind_catalogue.h"
+#include "document/node_kind.h"
+#include "document/text_util.h"
+#include "document/vocara_doc.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vocara {
+
+namespace {
+
+// The words of the comparison's lines.
+namespace DiffText {
+constexpr std::string_view Mode = "mode";
+constexpr std::string_view Dialect = "dialect";
+constexpr std::string_view Flow = "flow";
+constexpr std::string_view Asterisk = "asterisk";
+constexpr std::string_view Classic = "classic";
+constexpr std::string_view Modern = "modern";
+constexpr std::string_view Node = "node";
+constexpr std::string_view At = "at";
+constexpr std::string_view Renamed = "renamed";
+constexpr std::string_view To = "to";
+constexpr std::string_view Moved = "moved";
+constexpr std::string_view From = "from";
+constexpr std::string_view Link = "link";
+constexpr std::string_view CrossLink = "cross link";
+constexpr std::string_view LinksOf = "links of";
+constexpr std::string_view Reordered = "reordered:";
+constexpr std::string_view VariableWord = "variable";
+constexpr std::string_view Default = "default";
+constexpr std::string_view Description = "description";
+constexpr std::string_view Setting = "setting";
+constexpr std::string_view File = "file";
+constexpr std::string_view Value = "value";
+} // namespace DiffText
+
+// What a JSON change's "change" says.
+constexpr std::array<std::string_view, 16> KindWords = {
+    "mode",           "dialect",          "node-added",       "node-removed",    "node-renamed",
+    "node-moved",     "property-changed", "link-added",       "link-removed",    "links-reordered",
+    "variable-added", "variable-removed", "variable-changed", "setting-changed", "file-added",
+    "file-removed",
+};
+
+std::string inQuotes(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string cellText(Cell cell)
+{
+    return "(" + std::to_string(cell.row) + "," + std::to_string(cell.column) + ")";
+}
+
+std::string modeWord(DocumentMode mode)
+{
+    return std::string(mode == DocumentMode::Asterisk ? DiffText::Asterisk : DiffText::Flow);
+}
+
+std::string dialectWord(DialplanDialect dialect)
+{
+    return std::string(dialect == DialplanDialect::Modern ? DiffText::Modern : DiffText::Classic);
+}
+
+// The key a file writes the property under, or "value N" for a slot the kind does not name.
+std::string propertyKey(const CVocaraDoc &doc, NodeKind kind, int slot)
+{
+    if (const PropertyDescriptor *property = doc.catalogue().property(kind, slot)) {
+        if (!property->key.empty())
+            return std::string(property->key);
+        if (!property->label.empty())
+            return std::string(property->label);
+    }
+    return std::string(DiffText::Value) + " " + std::to_string(slot);
+}
+
+bool isAsterisk(const CVocaraDoc &doc)
+{
+    return doc.mode() == DocumentMode::Asterisk;
+}
+
+struct KeyedValue
+{
+    std::string key;
+    int slot = -1;
+    std::string_view value;
+};
+
+// The node's values under their keys, in the kind's order; a slot past the kind's own
+// properties only when it holds something.
+std::vector<KeyedValue> keyedValues(const CVocaraDoc &doc, const NodeData &node)
+{
+    std::vector<KeyedValue> values;
+    const int named = doc.catalogue().propertyCount(node.kind);
+    for (size_t slot = 0; slot < node.values.size(); ++slot) {
+        const int index = static_cast<int>(slot);
+        if (index >= named && node.values[slot].empty())
+            continue;
+        values.push_back({propertyKey(doc, node.kind, index), index, node.values[slot]});
+    }
+    return values;
+}
+
+bool contains(const std::vector<NodeId> &ids, NodeId id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Whether the link is not the child's place in the tree but a link across to it. A child whose
+// place was never settled (a flow being built) has it under its first parent.
+bool isCrossLink(const CVocaraDoc &doc, NodeId parent, NodeId child)
+{
+    const NodeData *node = doc.node(child);
+    if (!node || node->parents.empty())
+        return false;
+    const size_t primary = node->primaryParent >= 0 ? static_cast<size_t>(node->primaryParent) : 0;
+    return primary < node->parents.size() && node->parents[primary] != parent;
+}
+
+struct SettingField
+{
+    std::string_view name;
+    std::string DialplanSettings::*text = nullptr;
+    bool DialplanSettings::*flag = nullptr;
+};
+
+constexpr std::array<SettingField, 10> SettingFields = {{
+    {"SoundFilePath", &DialplanSettings::SoundFilePath, nullptr},
+    {"RecordedPath", &DialplanSettings::RecordedPath, nullptr},
+    {"TTSFilesPath", &DialplanSettings::TTSFilesPath, nullptr},
+    {"ContextDest", &DialplanSettings::ContextDest, nullptr},
+    {"AllowIVRMonitor", nullptr, &DialplanSettings::AllowIVRMonitor},
+    {"AllowIVRCallTracking", nullptr, &DialplanSettings::AllowIVRCallTracking},
+    {"CheckServerSave", nullptr, &DialplanSettings::CheckServerSave},
+    {"ServerIP", &DialplanSettings::ServerIP, nullptr},
+    {"ServerPort", &DialplanSettings::ServerPort, nullptr},
+    {"ServerPath", &DialplanSettings::ServerPath, nullptr},
+}};
+
+std::string settingValue(const DialplanSettings &settings, const SettingField &field)
+{
+    if (field.text)
+        return settings.*field.text;
+    return settings.*field.flag ? "1" : "0";
+}
+
+// A key standing for one node among many, and whether more than one node has it.
+template<typename Key>
+class UniqueKeys
+{
+public:
+    void add(const Key &key, NodeId id)
+    {
+        const auto [it, added] = m_ids.try_emplace(key, id);
+        if (!added)
+            it->second = NoNode;
+    }
+    NodeId find(const Key &key) const
+    {
+        const auto it = m_ids.find(key);
+        return it == m_ids.end() ? NoNode : it->second;
+    }
+
+private:
+    std::unordered_map<Key, NodeId> m_ids;
+};
+
+std::uint64_t kindAndCell(const NodeData &node)
+{
+    return std::uint64_t(static_cast<std::uint32_t>(node.kind)) << 42 |
+           std::uint64_t(static_cast<std::uint32_t>(node.cell.row)) << 21 |
+           static_cast<std::uint32_t>(node.cell.column);
+}
+
+// Only for a node that holds some value: nodes without any are alike, not the same.
+std::string kindAndValues(const NodeData &node)
+{
+    if (std::all_of(node.values.begin(), node.values.end(),
+                    [](const std::string &value) { return value.empty(); }))
+        return {};
+    std::string key = std::to_string(static_cast<int>(node.kind));
+    for (const std::string &value : node.values) {
+        key += '\x1f';
+        key += value;
+    }
+    return key;
+}
+
+void addLinkChanges(const CVocaraDoc &before, const CVocaraDoc &after, const FlowMatch &match,
+                    NodeId a, NodeId b, std::vector<FlowChange> &changes)
+{
+    const NodeData &nb = *after.node(b);
+    const NodeData *na = a == NoNode ? nullptr : before.node(a);
+    for (NodeId childAfter : nb.children) {
+        const NodeId childBefore = match.before(childAfter);
+        if (na && childBefore != NoNode && contains(na->children, childBefore))
+            continue;
+        FlowChange change;
+        change.kind = ChangeKind::LinkAdded;
+        change.before = a;
+        change.after = b;
+        change.node = nb.name;
+        change.nodeKind = nb.kind;
+        change.childBefore = childBefore;
+        change.childAfter = childAfter;
+        change.item = after.node(childAfter)->name;
+        change.crossLink = isCrossLink(after, b, childAfter);
+        changes.push_back(std::move(change));
+    }
+    if (!na)
+        return;
+    std::vector<NodeId> kept; // the children both have, in the newer flow's order
+    for (NodeId childBefore : na->children) {
+        const NodeId childAfter = match.after(childBefore);
+        if (childAfter == NoNode)
+            continue; // gone with its node
+        if (contains(nb.children, childAfter))
+            continue;
+        FlowChange change;
+        change.kind = ChangeKind::LinkRemoved;
+        change.before = a;
+        change.after = b;
+        change.node = nb.name;
+        change.nodeKind = nb.kind;
+        change.childBefore = childBefore;
+        change.childAfter = childAfter;
+        change.item = before.node(childBefore)->name;
+        change.crossLink = isCrossLink(before, a, childBefore);
+        changes.push_back(std::move(change));
+    }
+    std::vector<NodeId> oldOrder, newOrder;
+    for (NodeId childBefore : na->children) {
+        const NodeId childAfter = match.after(childBefore);
+        if (childAfter != NoNode && contains(nb.children, childAfter))
+            oldOrder.push_back(childAfter);
+    }
+    for (NodeId childAfter : nb.children) {
+        if (contains(oldOrder, childAfter))
+            newOrder.push_back(childAfter);
+    }
+    if (oldOrder != newOrder) {
+        FlowChange change;
+        change.kind = ChangeKind::LinksReordered;
+        change.before = a;
+        change.after = b;
+        change.node = nb.name;
+        change.nodeKind = nb.kind;
+        for (size_t i = 0; i < oldOrder.size(); ++i) {
+            change.oldValue += (i ? ", " : "") + inQuotes(after.node(oldOrder[i])->name);
+            change.newValue += (i ? ", " : "") + inQuotes(after.node(newOrder[i])->name);
+        }
+        changes.push_back(std::move(change));
+    }
+}
+
+void addNodeChanges(const CVocaraDoc &before, const CVocaraDoc &after, NodeId a, NodeId b,
+                    std::vector<FlowChange> &changes)
+{
+    const NodeData &nb = *after.node(b);
+    FlowChange base;
+    base.before = a;
+    base.after = b;
+    base.node = nb.name;
+    base.nodeKind = nb.kind;
+    base.to = nb.cell;
+    if (a == NoNode) {
+        FlowChange added = base;
+        added.kind = ChangeKind::NodeAdded;
+        changes.push_back(std::move(added));
+        return;
+    }
+    const NodeData &na = *before.node(a);
+    base.from = na.cell;
+    if (na.name != nb.name) {
+        FlowChange renamed = base;
+        renamed.kind = ChangeKind::NodeRenamed;
+        renamed.oldValue = na.name;
+        renamed.newValue = nb.name;
+        changes.push_back(std::move(renamed));
+    }
+    if (na.cell != nb.cell) {
+        FlowChange moved = base;
+        moved.kind = ChangeKind::NodeMoved;
+        changes.push_back(std::move(moved));
+    }
+    // By the keys each flow's kinds give their values: a dialplan's flow and a flow file lay
+    // some kinds out differently. Keys only one side's kind has are left out when the flows
+    // are of different modes.
+    const std::vector<KeyedValue> old = keyedValues(before, na);
+    const std::vector<KeyedValue> now = keyedValues(after, nb);
+    const bool sameMode = isAsterisk(before) == isAsterisk(after);
+    auto find = [](const std::vector<KeyedValue> &values, const std::string &key) {
+        return std::find_if(values.begin(), values.end(),
+                            [&](const KeyedValue &v) { return v.key == key; });
+    };
+    auto changed = [&](const std::string &key, int slot, std::string_view was,
+                       std::string_view is) {
+        FlowChange change = base;
+        change.kind = ChangeKind::PropertyChanged;
+        change.property = slot;
+        change.item = key;
+        change.oldValue = was;
+        change.newValue = is;
+        changes.push_back(std::move(change));
+    };
+    for (const KeyedValue &value : now) {
+        const auto it = find(old, value.key);
+        if (it == old.end() ? sameMode && !value.value.empty() : it->value != value.value)
+            changed(value.key, value.slot, it == old.end() ? "" : it->value, value.value);
+    }
+    for (const KeyedValue &value : old) {
+        if (sameMode && !value.value.empty() && find(now, value.key) == now.end())
+            changed(value.key, -1, value.value, "");
+    }
+}
+
+void addVariableChanges(const CVocaraDoc &before, const CVocaraDoc &after,
+                        std::vector<FlowChange> &changes)
+{
+    std::unordered_map<std::string_view, const Variable *> old;
+    for (const Variable &variable : before.variables().items())
+        old.emplace(variable.name, &variable);
+    std::unordered_set<std::string_view> seen;
+    for (const Variable &variable : after.variables().items()) {
+        seen.insert(variable.name);
+        FlowChange change;
+        change.item = variable.name;
+        const auto it = old.find(variable.name);
+        if (it == old.end()) {
+            change.kind = ChangeKind::VariableAdded;
+            change.newValue = variable.defaultValue;
+            change.oldValue = variable.description; // shown with it
+            changes.push_back(std::move(change));
+            continue;
+        }
+        change.kind = ChangeKind::VariableChanged;
+        if (it->second->defaultValue != variable.defaultValue) {
+            FlowChange value = change;
+            value.property = 0;
+            value.oldValue = it->second->defaultValue;
+            value.newValue = variable.defaultValue;
+            changes.push_back(std::move(value));
+        }
+        if (it->second->description != variable.description) {
+            change.property = 1;
+            change.oldValue = it->second->description;
+            change.newValue = variable.description;
+            changes.push_back(std::move(change));
+        }
+    }
+    for (const Variable &variable : before.variables().items()) {
+        if (seen.contains(variable.name))
+            continue;
+        FlowChange change;
+        change.kind = ChangeKind::VariableRemoved;
+        change.item = variable.name;
+        change.oldValue = variable.defaultValue;
+        changes.push_back(std::move(change));
+    }
+}
+
+void addSettingAndFileChanges(const CVocaraDoc &before, const CVocaraDoc &after,
+                              std::vector<FlowChange> &changes)
+{
+    for (const SettingField &field : SettingFields) {
+        const std::string old = settingValue(before.dialplanSettings(), field);
+        const std::string now = settingValue(after.dialplanSettings(), field);
+        if (old == now)
+            continue;
+        FlowChange change;
+        change.kind = ChangeKind::SettingChanged;
+        change.item = field.name;
+        change.oldValue = old;
+        change.newValue = now;
+        changes.push_back(std::move(change));
+    }
+    const std::vector<std::string> &oldFiles = before.attachedFiles();
+    const std::vector<std::string> &newFiles = after.attachedFiles();
+    for (const std::string &file : newFiles) {
+        if (std::find(oldFiles.begin(), oldFiles.end(), file) == oldFiles.end()) {
+            FlowChange change;
+            change.kind = ChangeKind::FileAdded;
+            change.item = file;
+            changes.push_back(std::move(change));
+        }
+    }
+    for (const std::string &file : oldFiles) {
+        if (std::find(newFiles.begin(), newFiles.end(), file) == newFiles.end()) {
+            FlowChange change;
+            change.kind = ChangeKind::FileRemoved;
+            change.item = file;
+            changes.push_back(std::move(change));
+        }
+    }
+}
+
+} // namespace
+
+FlowMatch matchNodes(const CVocaraDoc &before, const CVocaraDoc &after)
+{
+    FlowMatch match;
+    match.afterOf.assign(before.idBound(), NoNode);
+    match.beforeOf.assign(after.idBound(), NoNode);
+    auto pair = [&](NodeId a, NodeId b) {
+        match.afterOf[a] = b;
+        match.beforeOf[b] = a;
+    };
+    if (before.startNode() != NoNode && after.startNode() != NoNode)
+        pair(before.startNode(), after.startNode());
+    const std::vector<NodeId> oldNodes = before.nodesInGridOrder();
+    const std::vector<NodeId> newNodes = after.nodesInGridOrder();
+
+    // By name, where the name is one node's on both sides.
+    std::unordered_map<std::string_view, NodeId> byName;
+    byName.reserve(oldNodes.size());
+    for (NodeId a : oldNodes) {
+        const NodeData &node = *before.node(a);
+        if (match.afterOf[a] == NoNode && before.nameUseCount(node) == 1)
+            byName.emplace(node.name, a);
+    }
+    for (NodeId b : newNodes) {
+        const NodeData &node = *after.node(b);
+        if (match.beforeOf[b] != NoNode || after.nameUseCount(node) != 1)
+            continue;
+        const auto it = byName.find(node.name);
+        if (it != byName.end() && before.node(it->second)->kind == node.kind &&
+            match.afterOf[it->second] == NoNode)
+            pair(it->second, b);
+    }
+
+    // Of the rest, by a key that one node has on each side (an empty key matches nothing).
+    auto matchBy = [&](auto keyOf) {
+        using Key = decltype(keyOf(std::declval<const NodeData &>()));
+        UniqueKeys<Key> old, now;
+        for (NodeId a : oldNodes) {
+            if (match.afterOf[a] == NoNode)
+                old.add(keyOf(*before.node(a)), a);
+        }
+        for (NodeId b : newNodes) {
+            if (match.beforeOf[b] == NoNode)
+                now.add(keyOf(*after.node(b)), b);
+        }
+        for (NodeId b : newNodes) {
+            if (match.beforeOf[b] != NoNode)
+                continue;
+            const auto key = keyOf(*after.node(b));
+            if (key == Key{})
+                continue;
+            const NodeId a = old.find(key);
+            if (a != NoNode && now.find(key) == b)
+                pair(a, b);
+        }
+    };
+    matchBy(kindAndCell);
+    matchBy(kindAndValues);
+    return match;
+}
+
+bool setDialplanSetting(DialplanSettings &settings, std::string_view name, const std::string &value)
+{
+    for (const SettingField &field : SettingFields) {
+        if (field.name != name)
+            continue;
+        if (field.text)
+            settings.*field.text = value;
+        else
+            settings.*field.flag = value == "1";
+        return true;
+    }
+    return false;
+}
+
+std::vector<FlowChange> compareFlows(const CVocaraDoc &before, const CVocaraDoc &after)
+{
+    return compareFlows(before, after, matchNodes(before, after));
+}
+
+std::vector<FlowChange> compareFlows(const CVocaraDoc &before, const CVocaraDoc &after,
+                                     const FlowMatch &match)
+{
+    std::vector<FlowChange> changes;
+    if ((before.mode() == DocumentMode::Asterisk) != (after.mode() == DocumentMode::Asterisk)) {
+        FlowChange change;
+        change.kind = ChangeKind::Mode;
+        change.oldValue = modeWord(before.mode());
+        change.newValue = modeWord(after.mode());
+        changes.push_back(std::move(change));
+    }
+    if (before.dialplanSettings().Dialect != after.dialplanSettings().Dialect) {
+        FlowChange change;
+        change.kind = ChangeKind::Dialect;
+        change.oldValue = dialectWord(before.dialplanSettings().Dialect);
+        change.newValue = dialectWord(after.dialplanSettings().Dialect);
+        changes.push_back(std::move(change));
+    }
+    for (NodeId b : after.nodesInGridOrder()) {
+        const NodeId a = match.before(b);
+        addNodeChanges(before, after, a, b, changes);
+        addLinkChanges(before, after, match, a, b, changes);
+    }
+    for (NodeId a : before.nodesInGridOrder()) {
+        if (match.after(a) != NoNode)
+            continue;
+        const NodeData &node = *before.node(a);
+        FlowChange change;
+        change.kind = ChangeKind::NodeRemoved;
+        change.before = a;
+        change.node = node.name;
+        change.nodeKind = node.kind;
+        change.from = node.cell;
+        changes.push_back(std::move(change));
+    }
+    addVariableChanges(before, after, changes);
+    addSettingAndFileChanges(before, after, changes);
+    return changes;
+}
+
+std::string describeChange(const FlowChange &c)
+{
+    using namespace DiffText;
+    const std::string name = inQuotes(c.node);
+    const std::string kind(elementName(c.nodeKind));
+    const std::string values = inQuotes(c.oldValue) + " -> " + inQuotes(c.newValue);
+    const std::string link =
+        std::string(c.crossLink ? CrossLink : Link) + " " + name + " -> " + inQuotes(c.item);
+    switch (c.kind) {
+    case ChangeKind::Mode:
+        return std::string(Mode) + ": " + c.oldValue + " -> " + c.newValue;
+    case ChangeKind::Dialect:
+        return std::string(Dialect) + ": " + c.oldValue + " -> " + c.newValue;
+    case ChangeKind::NodeAdded:
+        return "+ " + std::string(Node) + " " + name + " " + kind + " " + std::string(At) + " " +
+               cellText(c.to);
+    case ChangeKind::NodeRemoved:
+        return "- " + std::string(Node) + " " + name + " " + kind + " " + std::string(At) + " " +
+               cellText(c.from);
+    case ChangeKind::NodeRenamed:
+        return "~ " + std::string(Renamed) + " " + inQuotes(c.oldValue) + " " + std::string(To) +
+               " " + inQuotes(c.newValue);
+    case ChangeKind::NodeMoved:
+        return "~ " + std::string(Moved) + " " + name + " " + std::string(From) + " " +
+               cellText(c.from) + " " + std::string(To) + " " + cellText(c.to);
+    case ChangeKind::PropertyChanged:
+        return "~ " + name + " " + c.item + ": " + values;
+    case ChangeKind::LinkAdded:
+        return "+ " + link;
+    case ChangeKind::LinkRemoved:
+        return "- " + link;
+    case ChangeKind::LinksReordered:
+        return "~ " + std::string(LinksOf) + " " + name + " " + std::string(Reordered) + " " +
+               c.newValue;
+    case ChangeKind::VariableAdded:
+        return "+ " + std::string(VariableWord) + " " + inQuotes(c.item) + " = " +
+               inQuotes(c.newValue) + (c.oldValue.empty() ? "" : " (" + inQuotes(c.oldValue) + ")");
+    case ChangeKind::VariableRemoved:
+        return "- " + std::string(VariableWord) + " " + inQuotes(c.item);
+    case ChangeKind::VariableChanged:
+        return "~ " + std::string(VariableWord) + " " + inQuotes(c.item) + " " +
+               std::string(c.property == 0 ? Default : Description) + ": " + values;
+    case ChangeKind::SettingChanged:
+        return "~ " + std::string(Setting) + " " + c.item + ": " + values;
+    case ChangeKind::FileAdded:
+        return "+ " + std::string(File) + " " + inQuotes(c.item);
+    case ChangeKind::FileRemoved:
+        return "- " + std::string(File) + " " + inQuotes(c.item);
+    }
+    return {};
+}
+
+std::string changeJson(const FlowChange &c)
+{
+    std::string json = "{\"change\": " + jsonText(KindWords[static_cast<size_t>(c.kind)]);
+    const bool onNode = c.kind >= ChangeKind::NodeAdded && c.kind <= ChangeKind::LinksReordered;
+    if (onNode) {
+        json +=
+            ", \"node\": " + jsonText(c.node) + ", \"kind\": " + jsonText(elementName(c.nodeKind));
+        if (c.kind != ChangeKind::NodeAdded)
+            json += ", \"from\": [" + std::to_string(c.from.row) + ", " +
+                    std::to_string(c.from.column) + "]";
+        if (c.kind != ChangeKind::NodeRemoved)
+            json +=
+                ", \"to\": [" + std::to_string(c.to.row) + ", " + std::to_string(c.to.column) + "]";
+    }
+    if (!c.item.empty())
+        json += std::string(c.kind == ChangeKind::LinkAdded || c.kind == ChangeKind::LinkRemoved
+                                ? ", \"child\": "
+                                : ", \"item\": ") +
+                jsonText(c.item);
+    if (c.kind == ChangeKind::LinkAdded || c.kind == ChangeKind::LinkRemoved)
+        json += c.crossLink ? ", \"cross\": true" : ", \"cross\": false";
+    if (c.kind == ChangeKind::VariableChanged)
+        json +=
+            ", \"field\": " + jsonText(c.property == 0 ? DiffText::Default : DiffText::Description);
+    const bool hasValues =
+        c.kind == ChangeKind::Mode || c.kind == ChangeKind::Dialect ||
+        c.kind == ChangeKind::NodeRenamed || c.kind == ChangeKind::PropertyChanged ||
+        c.kind == ChangeKind::LinksReordered || c.kind == ChangeKind::VariableChanged ||
+        c.kind == ChangeKind::SettingChanged;
+    if (hasValues)
+        json += ", \"old\": " + jsonText(c.oldValue) + ", \"new\": " + jsonText(c.newValue);
+    if (c.kind == ChangeKind::VariableAdded)
+        json +=
+            ", \"value\": " + jsonText(c.newValue) + ", \"description\": " + jsonText(c.oldValue);
+    return json + "}";
+}
+
+void showFlow(const CVocaraDoc &doc, const std::function<void(std::string_view line)> &line)
+{
+    using namespace DiffText;
+    std::string text = std::string(Flow) + " " + std::string(Mode) + " " + modeWord(doc.mode()) +
+                       ", " + std::string(Dialect) + " " +
+                       dialectWord(doc.dialplanSettings().Dialect);
+    line(text);
+    for (const SettingField &field : SettingFields)
+        line(std::string(Setting) + " " + std::string(field.name) + " = " +
+             inQuotes(settingValue(doc.dialplanSettings(), field)));
+    for (const Variable &variable : doc.variables().items())
+        line(std::string(VariableWord) + " " + inQuotes(variable.name) + " = " +
+             inQuotes(variable.defaultValue) + " (" + inQuotes(variable.description) + ")");
+    for (const std::string &file : doc.attachedFiles())
+        line(std::string(File) + " " + inQuotes(file));
+    // By name, so that a move or a new node changes only its own lines.
+    std::vector<const NodeData *> nodes;
+    nodes.reserve(doc.nodeCount());
+    for (NodeId id : doc.nodesInGridOrder())
+        nodes.push_back(doc.node(id));
+    std::stable_sort(nodes.begin(), nodes.end(), [](const NodeData *a, const NodeData *b) {
+        return std::tie(a->name, a->kind, a->cell) < std::tie(b->name, b->kind, b->cell);
+    });
+    for (const NodeData *node : nodes) {
+        line(std::string(Node) + " " + inQuotes(node->name) + " " +
+             std::string(elementName(node->kind)) + " " + std::string(At) + " " +
+             cellText(node->cell));
+        for (const KeyedValue &value : keyedValues(doc, *node))
+            line("  " + value.key + " = " + inQuotes(value.value));
+        for (NodeId child : node->children) {
+            const bool cross = isCrossLink(doc, node->id, child);
+            line("  " + std::string(cross ? "=> " : "-> ") + inQuotes(doc.node(child)->name));
+        }
+    }
+}
+
+} // namespace vocara
