@@ -104,6 +104,21 @@ inline constexpr std::string_view About = "&About Vocara...";
 inline constexpr std::string_view PropertiesBar = "Properties";
 inline constexpr std::string_view OverviewBar = "Overview";
 inline constexpr std::string_view FlowInsightBar = "Flow Insight";
+inline constexpr std::string_view ChangesBar = "Changes";
+inline constexpr std::string_view CompareWith = "Co&mpare With...";
+inline constexpr std::string_view CompareWithPrompt =
+    "Compare the flow with another version of it: what was added, removed, moved and changed";
+inline constexpr std::string_view NoComparison =
+    "Compare the flow with another version of it: File > Compare With..., or vocara --compare "
+    "OTHER FLOW.";
+inline constexpr std::string_view CloseComparison = "Close Comparison";
+inline constexpr std::string_view ChangeAdded = "added";
+inline constexpr std::string_view ChangeChanged = "changed";
+inline constexpr std::string_view ChangeMoved = "moved";
+inline constexpr std::string_view ChangeRemoved = "removed";
+inline constexpr std::string_view ComparedWith = "Since %s: %s changes";
+inline constexpr std::string_view ComparedSame = "The same flow as %s";
+inline constexpr std::string_view ChangedSince = "Changed since the other version:";
 // The flow insight dock: a group a kind of finding, its count; the summary; a group cut short.
 inline constexpr std::string_view InsightGroup = "%s (%s)";
 inline constexpr std::string_view InsightSummary = "%s errors, %s warnings, %s notes";

@@ -545,6 +545,47 @@ std::vector<FlowChange> compareFlows(const CVocaraDoc &before, const CVocaraDoc 
     return changes;
 }
 
+FlowComparison compareForCanvas(const CVocaraDoc &before, const CVocaraDoc &after)
+{
+    FlowComparison comparison;
+    comparison.changes = compareFlows(before, after);
+    for (const FlowChange &c : comparison.changes) {
+        switch (c.kind) {
+        case ChangeKind::NodeAdded:
+            comparison.marks[c.after] |= FlowComparison::Added;
+            break;
+        case ChangeKind::NodeMoved:
+            comparison.marks[c.after] |= FlowComparison::Moved;
+            break;
+        case ChangeKind::NodeRenamed:
+        case ChangeKind::PropertyChanged:
+        case ChangeKind::LinkAdded:
+        case ChangeKind::LinkRemoved:
+        case ChangeKind::LinksReordered:
+            if (c.after != NoNode && !(comparison.marks[c.after] & FlowComparison::Added))
+                comparison.marks[c.after] |= FlowComparison::Changed;
+            break;
+        case ChangeKind::NodeRemoved:
+            comparison.ghosts.emplace(FlowComparison::cellKey(c.from),
+                                      FlowComparison::Ghost{c.from, c.nodeKind, c.node});
+            break;
+        default:
+            break;
+        }
+    }
+    return comparison;
+}
+
+std::vector<std::string> FlowComparison::linesOf(NodeId id) const
+{
+    std::vector<std::string> lines;
+    for (const FlowChange &c : changes) {
+        if (c.after == id && id != NoNode)
+            lines.push_back(describeChange(c));
+    }
+    return lines;
+}
+
 std::string describeChange(const FlowChange &c)
 {
     using namespace DiffText;

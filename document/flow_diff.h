@@ -3,9 +3,11 @@
 #include "document/dialplan_settings.h"
 #include "document/node_data.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vocara {
@@ -74,6 +76,40 @@ std::vector<FlowChange> compareFlows(const CVocaraDoc &before, const CVocaraDoc 
 // Sets a dialplan setting by the name a change gives it; false for a name it does not know.
 bool setDialplanSetting(DialplanSettings &settings, std::string_view name,
                         const std::string &value);
+
+// What a comparison marks on the newer flow's canvas: each node added, moved or changed (renamed,
+// a value, its links), the nodes gone as ghosts at their old cells, and every change.
+struct FlowComparison
+{
+    enum Mark : std::uint8_t { Added = 1, Moved = 2, Changed = 4 };
+    struct Ghost
+    {
+        Cell cell;
+        NodeKind kind = Kind::Start;
+        std::string name;
+    };
+    std::vector<FlowChange> changes;
+    std::unordered_map<NodeId, std::uint8_t> marks;  // by the newer flow's node
+    std::unordered_map<std::uint64_t, Ghost> ghosts; // by cellKey of where they were
+
+    static std::uint64_t cellKey(Cell cell)
+    {
+        return std::uint64_t(std::uint32_t(cell.row)) << 32 | std::uint32_t(cell.column);
+    }
+    std::uint8_t markOf(NodeId id) const
+    {
+        const auto it = marks.find(id);
+        return it == marks.end() ? 0 : it->second;
+    }
+    const Ghost *ghostAt(Cell cell) const
+    {
+        const auto it = ghosts.find(cellKey(cell));
+        return it == ghosts.end() ? nullptr : &it->second;
+    }
+    // The changes of one node of the newer flow, a line each.
+    std::vector<std::string> linesOf(NodeId id) const;
+};
+FlowComparison compareForCanvas(const CVocaraDoc &before, const CVocaraDoc &after);
 
 // A change as one readable line, and as one JSON object.
 std::string describeChange(const FlowChange &change);

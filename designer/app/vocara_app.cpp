@@ -120,7 +120,13 @@ int CVocaraApp::run()
                                   QStringLiteral("With --screenshot: draw the canvas at PERCENT "
                                                  "(10 to 400), or fit the flow (fit)."),
                                   QStringLiteral("PERCENT"));
-    parser.addOptions({noSplash, screenshot, image, select, dialog, recover, names, noNames, zoom});
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QStringLiteral("Mark what the flow changed since OTHER (another version of it, say one "
+                       "from git's history)."),
+        QStringLiteral("OTHER"));
+    parser.addOptions(
+        {noSplash, screenshot, image, select, dialog, recover, names, noNames, zoom, compare});
     parser.addPositionalArgument(
         QStringLiteral("file"), QStringLiteral("A flow (.qfl), script (.qsc) or dialplan (.conf)"));
     parser.process(arguments());
@@ -143,6 +149,8 @@ int CVocaraApp::run()
     }
     const bool grabbing = parser.isSet(screenshot);
     if (!startDesigner(file, !grabbing && !parser.isSet(noSplash), !grabbing))
+        return 2;
+    if (parser.isSet(compare) && !m_frame->compareWith(parser.value(compare)))
         return 2;
     if (grabbing) {
         m_frame->resize(1280, 800);

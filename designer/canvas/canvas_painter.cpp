@@ -2,6 +2,7 @@
 
 #include "designer/canvas/kind_icons.h"
 #include "designer/qt_text.h"
+#include "document/flow_diff.h"
 #include "document/ivr_settings.h"
 #include "document/node_labels.h"
 #include "document/vocara_doc.h"
@@ -85,6 +86,41 @@ QColor kindColor(NodeKind kind)
                  .first;
     }
     return QColor::fromRgb(it->second);
+}
+
+// A node gone since the other version, where it was: its box, faint, in a dashed frame.
+void paintGhost(QPainter &painter, const FlowComparison::Ghost *ghost)
+{
+    if (!ghost)
+        return;
+    NodeData gone;
+    gone.kind = ghost->kind;
+    gone.cell = ghost->cell;
+    gone.imageClass = imageClassOf(ghost->kind);
+    painter.save();
+    painter.setOpacity(0.3);
+    paintNodeBox(painter, gone, Qt::white);
+    painter.setOpacity(1);
+    const Canvas::Rect box = Canvas::nodeBox(ghost->cell);
+    painter.setPen(QPen(QColor(ChangeColors::Removed), 2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(box.left - 2, box.top - 2, NodeBoxSize + 4, NodeBoxSize + 4));
+    painter.restore();
+}
+
+// The frame round a node that differs from the other version: added, changed or moved.
+void paintChangeFrame(QPainter &painter, const Canvas::Rect &box, std::uint8_t mark)
+{
+    if (!mark)
+        return;
+    const QColor color(mark & FlowComparison::Added     ? ChangeColors::Added
+                       : mark & FlowComparison::Changed ? ChangeColors::Changed
+                                                        : ChangeColors::Moved);
+    painter.save();
+    painter.setPen(QPen(color, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(box.left - 3, box.top - 3, NodeBoxSize + 6, NodeBoxSize + 6));
+    painter.restore();
 }
 
 // A round badge on the box's top right corner in the colour of the node's gravest finding.
@@ -360,8 +396,11 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
         for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
             const NodeId id = doc.nodeAt({row, column});
             const NodeData *node = doc.node(id);
-            if (!node)
+            if (!node) {
+                if (marks.comparison && !light)
+                    paintGhost(painter, marks.comparison->ghostAt({row, column}));
                 continue;
+            }
             // Only the running node stands out; those run before it show by their links.
             const bool running = marks.showSimulatorPath && !marks.simulatorPath.empty() &&
                                  marks.simulatorPath.back() == id;
@@ -385,6 +424,8 @@ void paintCanvas(QPainter &painter, const CVocaraDoc &doc, const Canvas::LinkInd
                                  QColor(255, 255, 255, 170)); // never run
             if (marks.findings)
                 paintFindingBadge(painter, *node, *marks.findings);
+            if (marks.comparison)
+                paintChangeFrame(painter, box, marks.comparison->markOf(id));
             if (marks.breakpoints && marks.breakpoints->contains(id)) {
                 painter.save();
                 painter.setRenderHint(QPainter::Antialiasing);

@@ -17,6 +17,8 @@ class QPainter;
 
 namespace vocara {
 
+struct FlowComparison;
+
 class CVocaraDoc;
 class IvrSettings;
 
@@ -48,6 +50,14 @@ QColor tooltipColor(const IvrSettings *settings);
 long long storedValue(const QColor &color);
 
 // What the view shows beside the flow itself.
+// What a comparison's frames say: green added, orange changed, blue moved, red (dashed) gone.
+namespace ChangeColors {
+constexpr QRgb Added = qRgb(0, 150, 60);
+constexpr QRgb Changed = qRgb(230, 130, 0);
+constexpr QRgb Moved = qRgb(40, 110, 220);
+constexpr QRgb Removed = qRgb(200, 30, 30);
+} // namespace ChangeColors
+
 struct CanvasMarks
 {
     NodeId selected = NoNode;
@@ -67,6 +77,9 @@ struct CanvasMarks
     // (filed on their own) in full.
     const CoverageRecord *coverage = nullptr;
     const Canvas::LinkIndex *coveredLinks = nullptr;
+    // A comparison with another version: a frame round each node added, moved or changed, and
+    // the nodes gone drawn faintly where they were.
+    const FlowComparison *comparison = nullptr;
 };
 
 // How the grid is drawn: tiles of a ready-made cell for screens and pictures, lines for

@@ -84,6 +84,7 @@ void CVocaraView::rebuild()
     m_marks.findings = kept.findings;
     m_marks.breakpoints = kept.breakpoints;
     m_marks.coverage = kept.coverage;
+    m_marks.comparison = kept.comparison;
     m_selectedLinksStale = true;
     m_coveredLinksStale = true;
     // A flow just opened comes with its links filed.
@@ -127,6 +128,12 @@ void CVocaraView::updateLanes()
 void CVocaraView::setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings)
 {
     m_marks.findings = findings;
+    viewport()->update();
+}
+
+void CVocaraView::setComparison(const FlowComparison *comparison)
+{
+    m_marks.comparison = comparison;
     viewport()->update();
 }
 

@@ -60,6 +60,8 @@ public:
     // Each node's name under its box.
     // Badges on the nodes with findings (none: no badges); the list outlives the marks.
     void setFindingMarks(const std::vector<std::pair<NodeId, Severity>> *findings);
+    // A comparison's frames and ghosts (none: not drawn); it outlives the marks.
+    void setComparison(const FlowComparison *comparison);
     // Breakpoints' dots and the coverage's faded nodes (none: not drawn); they outlive the marks.
     void setDebugMarks(const std::set<NodeId> *breakpoints, const CoverageRecord *coverage);
     bool showsNames() const { return m_showNames; }

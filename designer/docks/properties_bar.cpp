@@ -51,6 +51,13 @@ PropertiesBar::PropertiesBar(DocumentAdapter &adapter, const QStringList &plugin
     m_notice->setForegroundRole(QPalette::PlaceholderText);
     m_notice->setMargin(8);
     m_pages->addWidget(m_notice);
+    m_changeNote = new QLabel(this);
+    m_changeNote->setWordWrap(true);
+    m_changeNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_changeNote->setMargin(4);
+    m_changeNote->setObjectName(QStringLiteral("ChangeNote"));
+    m_changeNote->hide();
+    layout->addWidget(m_changeNote);
 
     QString why;
     if (!m_grid.create(qt(Ui::PropertyGridClassId), pluginFiles, m_pages, &why)) {
@@ -78,6 +85,12 @@ PropertiesBar::PropertiesBar(DocumentAdapter &adapter, const QStringList &plugin
     connect(&m_adapter, &DocumentAdapter::modeChanged, this, [this] { showNode(m_shown); });
     // The variable choice lists follow the flow's variables.
     connect(&m_adapter, &DocumentAdapter::variablesChanged, this, [this] { showNode(m_shown); });
+}
+
+void PropertiesBar::setChangeNote(const QString &text)
+{
+    m_changeNote->setText(text);
+    m_changeNote->setVisible(!text.isEmpty());
 }
 
 void PropertiesBar::showNode(NodeId id)

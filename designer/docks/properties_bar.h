@@ -31,6 +31,9 @@ public:
     CFieldora &fieldora() { return m_grid; }
     // The line shown instead of the grid (nothing selected, or no plugin).
     QLabel *notice() const { return m_notice; }
+    // Under the grid: what the node was in another version being compared (empty: hidden).
+    void setChangeNote(const QString &text);
+    QLabel *changeNote() const { return m_changeNote; }
 
 private slots:
     void onPropertyChanged(const QString &label, const QVariant &value);
@@ -43,6 +46,7 @@ private:
     CFieldora m_grid;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_notice = nullptr;
+    QLabel *m_changeNote = nullptr;
     NodeId m_shown = NoNode;
     bool m_filling = false;
 };

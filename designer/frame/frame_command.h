@@ -9,6 +9,7 @@ enum class FrameCommand {
     Open,
     Save,
     SaveAs,
+    CompareWith,
     SimulatorStart,
     Export,
     Import,

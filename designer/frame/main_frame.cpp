@@ -13,6 +13,7 @@
 #include "designer/dialog_text.h"
 #include "designer/dialogs/designer_dialogs.h"
 #include "designer/dialogs/user_input_dialog.h"
+#include "designer/docks/compare_dock.h"
 #include "designer/docks/insight_dock.h"
 #include "designer/docks/insight_runner.h"
 #include "designer/docks/overview.h"
@@ -264,6 +265,14 @@ void CMainFrame::createDocks()
     action(FrameCommand::FlowInsight)->setChecked(false);
     connect(m_insight, &InsightRunner::updated, this, &CMainFrame::showFindingMarks);
     showFindingMarks();
+    // Another version's changes: shown when a comparison starts.
+    m_compareDock = new QDockWidget(qt(Ui::ChangesBar), this);
+    m_compareDock->setObjectName(QStringLiteral("Changes"));
+    m_compare = new CompareDock(m_adapter, *m_view, m_propertiesBar, m_compareDock);
+    m_compareDock->setWidget(m_compare);
+    addDockWidget(Qt::RightDockWidgetArea, m_compareDock);
+    m_compareDock->hide();
+    connect(m_compare, &CompareDock::started, m_compareDock, &QDockWidget::show);
     connect(m_debug, &DebugMarks::changed, this, &CMainFrame::showDebugMarks);
     showDebugMarks();
 }
@@ -282,6 +291,11 @@ void CMainFrame::showFindingMarks()
 {
     const bool on = action(FrameCommand::FindingMarks)->isChecked();
     m_view->setFindingMarks(on && m_insight ? &m_insight->marks() : nullptr);
+}
+
+bool CMainFrame::compareWith(const QString &other)
+{
+    return m_compare->compareWith(other);
 }
 
 bool CMainFrame::restoreWindowLayout()

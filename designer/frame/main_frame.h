@@ -30,6 +30,7 @@ class QToolBar;
 namespace vocara {
 
 class InsightRunner;
+class CompareDock;
 class DebugMarks;
 
 class RecoveryKeeper;
@@ -103,6 +104,10 @@ public:
     QDockWidget *overviewDock() const { return m_overviewDock; }
     QDockWidget *insightDock() const { return m_insightDock; }
     InsightRunner *insightRunner() const { return m_insight; }
+    QDockWidget *compareDock() const { return m_compareDock; }
+    CompareDock *comparison() const { return m_compare; }
+    // Marks on the canvas what the open flow changed since the flow in `other`.
+    bool compareWith(const QString &other);
     DebugMarks *debugMarks() const { return m_debug; }
     PropertiesBar *propertiesBar() const { return m_propertiesBar; }
     VariablesBar *variablesBar() const { return m_variablesBar; }
@@ -229,6 +234,8 @@ private:
     QDockWidget *m_overviewDock = nullptr;
     QDockWidget *m_insightDock = nullptr;
     InsightRunner *m_insight = nullptr;
+    QDockWidget *m_compareDock = nullptr;
+    CompareDock *m_compare = nullptr;
     DebugMarks *m_debug = nullptr;
     QLabel *m_coverageLabel = nullptr;
     QLabel *m_modeLabel = nullptr;

@@ -112,6 +112,13 @@ void CMainFrame::createMenus()
     QAction *saveAs = addCommand(FrameCommand::SaveAs, m_fileMenu, Ui::SaveAs, QKeySequence::SaveAs,
                                  Ui::SaveAsPrompt);
     connect(saveAs, &QAction::triggered, this, &CMainFrame::fileSaveAs);
+    QAction *compare = addCommand(FrameCommand::CompareWith, m_fileMenu, Ui::CompareWith, {},
+                                  Ui::CompareWithPrompt);
+    connect(compare, &QAction::triggered, this, [this] {
+        const QString other = chooseFile(FileChoice::Open, m_lastFolder, qt(Ui::OpenFilter));
+        if (!other.isEmpty())
+            compareWith(other);
+    });
     m_fileMenu->addSeparator();
     QAction *simulate = addCommand(FrameCommand::SimulatorStart, m_fileMenu, Ui::SimulatorStart);
     connect(simulate, &QAction::triggered, this, &CMainFrame::startSimulation);
