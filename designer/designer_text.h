@@ -119,6 +119,9 @@ inline constexpr std::string_view ChangeRemoved = "removed";
 inline constexpr std::string_view ComparedWith = "Since %s: %s changes";
 inline constexpr std::string_view ComparedSame = "The same flow as %s";
 inline constexpr std::string_view ChangedSince = "Changed since the other version:";
+inline constexpr std::string_view MergeConflictsLeft =
+    "This flow was merged, and where both sides changed the same thing ours was kept:\n%s\n"
+    "Check these before saving; the save takes this note out of the file.";
 // The flow insight dock: a group a kind of finding, its count; the summary; a group cut short.
 inline constexpr std::string_view InsightGroup = "%s (%s)";
 inline constexpr std::string_view InsightSummary = "%s errors, %s warnings, %s notes";

@@ -5,8 +5,10 @@
 #include "designer/qt_text.h"
 #include "designer/work_aside.h"
 #include "document/archive_transfer.h"
+#include "document/flow_merge.h"
 #include "document/flow_storage.h"
 #include "document/flow_trust.h"
+#include "document/messages.h"
 #include "platform/content_hash.h"
 
 #include <QApplication>
@@ -102,8 +104,22 @@ bool DocumentAdapter::open(const QString &path)
         openOffThread(*m_doc, m_doc->dialogs(), utf8(path), QApplication::activeWindow(),
                       [links](const CVocaraDoc &doc) { links->rebuild(doc); });
     m_openedLinks.reset();
+    if (opened)
+        tellMergeConflicts();
     emit titleChanged();
     return opened;
+}
+
+void DocumentAdapter::tellMergeConflicts()
+{
+    // A merge that kept ours where both sides changed one thing noted it in the file: the user
+    // is told once, and the note goes with the next save.
+    const std::string note = m_doc->leadingComment(MergeNoteMarker);
+    if (note.empty())
+        return;
+    m_doc->dialogs().warn(Msg::fillIn(Ui::MergeConflictsLeft,
+                                      {std::string_view(note).substr(MergeNoteMarker.size())}));
+    m_doc->setLeadingComment(MergeNoteMarker, "");
 }
 
 bool DocumentAdapter::importArchive(const QString &archive, const QString &folder)

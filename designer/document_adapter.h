@@ -130,6 +130,7 @@ signals:
     void selectionChanged();
 
 private:
+    void tellMergeConflicts();
     // Hears the core document and speaks for the adapter.
     class Relay : public DocumentObserver
     {

@@ -100,3 +100,21 @@ TEST_F(Compare, TheDockListsTheChangesAndTheCanvasFramesThemAndShowsWhatIsGone)
     EXPECT_FALSE(framed({4, 2}, ChangeColors::Removed));
     EXPECT_EQ(dock().list()->count(), 0);
 }
+
+TEST_F(Compare, AMergedFlowWithConflictsSaysSoOnOpeningAndLosesTheNoteWhenSaved)
+{
+    std::string merged = MenuFlow;
+    merged.insert(merged.find("<QenIvr>"),
+                  "<!-- vocara merge conflicts, ours kept:\n \"Check\" var2: "
+                  "ours \"1\", theirs \"2\"\n-->");
+    writeText(temp / "merged.qfl", merged);
+    dialogs.clear();
+    ASSERT_TRUE(frame->fileOpen(QString::fromStdString((temp / "merged.qfl").string())));
+    const std::vector<std::string> said = dialogs.texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("\"Check\" var2: ours \"1\", theirs \"2\""), std::string::npos)
+        << said.back();
+    EXPECT_TRUE(doc().isModified());
+    ASSERT_TRUE(frame->fileSave());
+    EXPECT_EQ(readText(temp / "merged.qfl").find("vocara merge"), std::string::npos);
+}
