@@ -1,6 +1,6 @@
-// Comparing two flows: which node is which, what changed between them, and the flow as text
-// whose line-by-line differences read as the flow's.
+// Comparing two flows: which node is which, and what changed between them.
 #include "document/flow_diff.h"
+#include "document/flow_diff_parts.h"
 
 #include "document/kind_catalogue.h"
 #include "document/node_kind.h"
@@ -14,41 +14,7 @@
 
 namespace vocara {
 
-namespace {
-
-// The words of the comparison's lines.
-namespace DiffText {
-constexpr std::string_view Mode = "mode";
-constexpr std::string_view Dialect = "dialect";
-constexpr std::string_view Flow = "flow";
-constexpr std::string_view Asterisk = "asterisk";
-constexpr std::string_view Classic = "classic";
-constexpr std::string_view Modern = "modern";
-constexpr std::string_view Node = "node";
-constexpr std::string_view At = "at";
-constexpr std::string_view Renamed = "renamed";
-constexpr std::string_view To = "to";
-constexpr std::string_view Moved = "moved";
-constexpr std::string_view From = "from";
-constexpr std::string_view Link = "link";
-constexpr std::string_view CrossLink = "cross link";
-constexpr std::string_view LinksOf = "links of";
-constexpr std::string_view Reordered = "reordered:";
-constexpr std::string_view VariableWord = "variable";
-constexpr std::string_view Default = "default";
-constexpr std::string_view Description = "description";
-constexpr std::string_view Setting = "setting";
-constexpr std::string_view File = "file";
-constexpr std::string_view Value = "value";
-} // namespace DiffText
-
-// What a JSON change's "change" says.
-constexpr std::array<std::string_view, 16> KindWords = {
-    "mode",           "dialect",          "node-added",       "node-removed",    "node-renamed",
-    "node-moved",     "property-changed", "link-added",       "link-removed",    "links-reordered",
-    "variable-added", "variable-removed", "variable-changed", "setting-changed", "file-added",
-    "file-removed",
-};
+namespace DiffParts {
 
 std::string inQuotes(std::string_view text)
 {
@@ -92,7 +58,6 @@ std::string dialectWord(DialplanDialect dialect)
     return std::string(dialect == DialplanDialect::Modern ? DiffText::Modern : DiffText::Classic);
 }
 
-// The key a file writes the property under, or "value N" for a slot the kind does not name.
 std::string propertyKey(const CVocaraDoc &doc, NodeKind kind, int slot)
 {
     if (const PropertyDescriptor *property = doc.catalogue().property(kind, slot)) {
@@ -104,20 +69,6 @@ std::string propertyKey(const CVocaraDoc &doc, NodeKind kind, int slot)
     return std::string(DiffText::Value) + " " + std::to_string(slot);
 }
 
-bool isAsterisk(const CVocaraDoc &doc)
-{
-    return doc.mode() == DocumentMode::Asterisk;
-}
-
-struct KeyedValue
-{
-    std::string key;
-    int slot = -1;
-    std::string_view value;
-};
-
-// The node's values under their keys, in the kind's order; a slot past the kind's own
-// properties only when it holds something.
 std::vector<KeyedValue> keyedValues(const CVocaraDoc &doc, const NodeData &node)
 {
     std::vector<KeyedValue> values;
@@ -131,13 +82,6 @@ std::vector<KeyedValue> keyedValues(const CVocaraDoc &doc, const NodeData &node)
     return values;
 }
 
-bool contains(const std::vector<NodeId> &ids, NodeId id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-// Whether the link is not the child's place in the tree but a link across to it. A child whose
-// place was never settled (a flow being built) has it under its first parent.
 bool isCrossLink(const CVocaraDoc &doc, NodeId parent, NodeId child)
 {
     const NodeData *node = doc.node(child);
@@ -147,31 +91,27 @@ bool isCrossLink(const CVocaraDoc &doc, NodeId parent, NodeId child)
     return primary < node->parents.size() && node->parents[primary] != parent;
 }
 
-struct SettingField
-{
-    std::string_view name;
-    std::string DialplanSettings::*text = nullptr;
-    bool DialplanSettings::*flag = nullptr;
-};
-
-constexpr std::array<SettingField, 10> SettingFields = {{
-    {"SoundFilePath", &DialplanSettings::SoundFilePath, nullptr},
-    {"RecordedPath", &DialplanSettings::RecordedPath, nullptr},
-    {"TTSFilesPath", &DialplanSettings::TTSFilesPath, nullptr},
-    {"ContextDest", &DialplanSettings::ContextDest, nullptr},
-    {"AllowIVRMonitor", nullptr, &DialplanSettings::AllowIVRMonitor},
-    {"AllowIVRCallTracking", nullptr, &DialplanSettings::AllowIVRCallTracking},
-    {"CheckServerSave", nullptr, &DialplanSettings::CheckServerSave},
-    {"ServerIP", &DialplanSettings::ServerIP, nullptr},
-    {"ServerPort", &DialplanSettings::ServerPort, nullptr},
-    {"ServerPath", &DialplanSettings::ServerPath, nullptr},
-}};
-
 std::string settingValue(const DialplanSettings &settings, const SettingField &field)
 {
     if (field.text)
         return settings.*field.text;
     return settings.*field.flag ? "1" : "0";
+}
+
+} // namespace DiffParts
+
+namespace {
+
+using namespace DiffParts;
+
+bool isAsterisk(const CVocaraDoc &doc)
+{
+    return doc.mode() == DocumentMode::Asterisk;
+}
+
+bool contains(const std::vector<NodeId> &ids, NodeId id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // A key standing for one node among many, and whether more than one node has it.
@@ -574,141 +514,6 @@ FlowComparison compareForCanvas(const CVocaraDoc &before, const CVocaraDoc &afte
         }
     }
     return comparison;
-}
-
-std::vector<std::string> FlowComparison::linesOf(NodeId id) const
-{
-    std::vector<std::string> lines;
-    for (const FlowChange &c : changes) {
-        if (c.after == id && id != NoNode)
-            lines.push_back(describeChange(c));
-    }
-    return lines;
-}
-
-std::string describeChange(const FlowChange &c)
-{
-    using namespace DiffText;
-    const std::string name = inQuotes(c.node);
-    const std::string kind(elementName(c.nodeKind));
-    const std::string values = inQuotes(c.oldValue) + " -> " + inQuotes(c.newValue);
-    const std::string link =
-        std::string(c.crossLink ? CrossLink : Link) + " " + name + " -> " + inQuotes(c.item);
-    switch (c.kind) {
-    case ChangeKind::Mode:
-        return std::string(Mode) + ": " + c.oldValue + " -> " + c.newValue;
-    case ChangeKind::Dialect:
-        return std::string(Dialect) + ": " + c.oldValue + " -> " + c.newValue;
-    case ChangeKind::NodeAdded:
-        return "+ " + std::string(Node) + " " + name + " " + kind + " " + std::string(At) + " " +
-               cellText(c.to);
-    case ChangeKind::NodeRemoved:
-        return "- " + std::string(Node) + " " + name + " " + kind + " " + std::string(At) + " " +
-               cellText(c.from);
-    case ChangeKind::NodeRenamed:
-        return "~ " + std::string(Renamed) + " " + inQuotes(c.oldValue) + " " + std::string(To) +
-               " " + inQuotes(c.newValue);
-    case ChangeKind::NodeMoved:
-        return "~ " + std::string(Moved) + " " + name + " " + std::string(From) + " " +
-               cellText(c.from) + " " + std::string(To) + " " + cellText(c.to);
-    case ChangeKind::PropertyChanged:
-        return "~ " + name + " " + c.item + ": " + values;
-    case ChangeKind::LinkAdded:
-        return "+ " + link;
-    case ChangeKind::LinkRemoved:
-        return "- " + link;
-    case ChangeKind::LinksReordered:
-        return "~ " + std::string(LinksOf) + " " + name + " " + std::string(Reordered) + " " +
-               c.newValue;
-    case ChangeKind::VariableAdded:
-        return "+ " + std::string(VariableWord) + " " + inQuotes(c.item) + " = " +
-               inQuotes(c.newValue) + (c.oldValue.empty() ? "" : " (" + inQuotes(c.oldValue) + ")");
-    case ChangeKind::VariableRemoved:
-        return "- " + std::string(VariableWord) + " " + inQuotes(c.item);
-    case ChangeKind::VariableChanged:
-        return "~ " + std::string(VariableWord) + " " + inQuotes(c.item) + " " +
-               std::string(c.property == 0 ? Default : Description) + ": " + values;
-    case ChangeKind::SettingChanged:
-        return "~ " + std::string(Setting) + " " + c.item + ": " + values;
-    case ChangeKind::FileAdded:
-        return "+ " + std::string(File) + " " + inQuotes(c.item);
-    case ChangeKind::FileRemoved:
-        return "- " + std::string(File) + " " + inQuotes(c.item);
-    }
-    return {};
-}
-
-std::string changeJson(const FlowChange &c)
-{
-    std::string json = "{\"change\": " + jsonText(KindWords[static_cast<size_t>(c.kind)]);
-    const bool onNode = c.kind >= ChangeKind::NodeAdded && c.kind <= ChangeKind::LinksReordered;
-    if (onNode) {
-        json +=
-            ", \"node\": " + jsonText(c.node) + ", \"kind\": " + jsonText(elementName(c.nodeKind));
-        if (c.kind != ChangeKind::NodeAdded)
-            json += ", \"from\": [" + std::to_string(c.from.row) + ", " +
-                    std::to_string(c.from.column) + "]";
-        if (c.kind != ChangeKind::NodeRemoved)
-            json +=
-                ", \"to\": [" + std::to_string(c.to.row) + ", " + std::to_string(c.to.column) + "]";
-    }
-    if (!c.item.empty())
-        json += std::string(c.kind == ChangeKind::LinkAdded || c.kind == ChangeKind::LinkRemoved
-                                ? ", \"child\": "
-                                : ", \"item\": ") +
-                jsonText(c.item);
-    if (c.kind == ChangeKind::LinkAdded || c.kind == ChangeKind::LinkRemoved)
-        json += c.crossLink ? ", \"cross\": true" : ", \"cross\": false";
-    if (c.kind == ChangeKind::VariableChanged)
-        json +=
-            ", \"field\": " + jsonText(c.property == 0 ? DiffText::Default : DiffText::Description);
-    const bool hasValues =
-        c.kind == ChangeKind::Mode || c.kind == ChangeKind::Dialect ||
-        c.kind == ChangeKind::NodeRenamed || c.kind == ChangeKind::PropertyChanged ||
-        c.kind == ChangeKind::LinksReordered || c.kind == ChangeKind::VariableChanged ||
-        c.kind == ChangeKind::SettingChanged;
-    if (hasValues)
-        json += ", \"old\": " + jsonText(c.oldValue) + ", \"new\": " + jsonText(c.newValue);
-    if (c.kind == ChangeKind::VariableAdded)
-        json +=
-            ", \"value\": " + jsonText(c.newValue) + ", \"description\": " + jsonText(c.oldValue);
-    return json + "}";
-}
-
-void showFlow(const CVocaraDoc &doc, const std::function<void(std::string_view line)> &line)
-{
-    using namespace DiffText;
-    std::string text = std::string(Flow) + " " + std::string(Mode) + " " + modeWord(doc.mode()) +
-                       ", " + std::string(Dialect) + " " +
-                       dialectWord(doc.dialplanSettings().Dialect);
-    line(text);
-    for (const SettingField &field : SettingFields)
-        line(std::string(Setting) + " " + std::string(field.name) + " = " +
-             inQuotes(settingValue(doc.dialplanSettings(), field)));
-    for (const Variable &variable : doc.variables().items())
-        line(std::string(VariableWord) + " " + inQuotes(variable.name) + " = " +
-             inQuotes(variable.defaultValue) + " (" + inQuotes(variable.description) + ")");
-    for (const std::string &file : doc.attachedFiles())
-        line(std::string(File) + " " + inQuotes(file));
-    // By name, so that a move or a new node changes only its own lines.
-    std::vector<const NodeData *> nodes;
-    nodes.reserve(doc.nodeCount());
-    for (NodeId id : doc.nodesInGridOrder())
-        nodes.push_back(doc.node(id));
-    std::stable_sort(nodes.begin(), nodes.end(), [](const NodeData *a, const NodeData *b) {
-        return std::tie(a->name, a->kind, a->cell) < std::tie(b->name, b->kind, b->cell);
-    });
-    for (const NodeData *node : nodes) {
-        line(std::string(Node) + " " + inQuotes(node->name) + " " +
-             std::string(elementName(node->kind)) + " " + std::string(At) + " " +
-             cellText(node->cell));
-        for (const KeyedValue &value : keyedValues(doc, *node))
-            line("  " + value.key + " = " + inQuotes(value.value));
-        for (NodeId child : node->children) {
-            const bool cross = isCrossLink(doc, node->id, child);
-            line("  " + std::string(cross ? "=> " : "-> ") + inQuotes(doc.node(child)->name));
-        }
-    }
 }
 
 } // namespace vocara
