@@ -67,6 +67,12 @@ std::string escaped(std::string_view text)
         case ']':
             out += "\\]";
             break;
+        case '#': // a line that begins with one is a comment
+            out += "\\#";
+            break;
+        case '\0': // written as it is, a reader would stop there
+            out += "\\0";
+            break;
         default:
             out += c;
         }
@@ -74,14 +80,16 @@ std::string escaped(std::string_view text)
     return out;
 }
 
-// Reads an escaped text up to an unescaped `stop` (or the end); `at` moves past it.
-std::string unescaped(std::string_view line, size_t &at, char stop)
+// Reads an escaped text up to an unescaped `stop` (or the end of the line, for EndOfLine); `at`
+// moves past it.
+constexpr int EndOfLine = 256; // no byte
+std::string unescaped(std::string_view line, size_t &at, int stop)
 {
     std::string out;
-    for (; at < line.size() && line[at] != stop; ++at) {
+    for (; at < line.size() && static_cast<unsigned char>(line[at]) != stop; ++at) {
         if (line[at] == '\\' && at + 1 < line.size()) {
             const char next = line[++at];
-            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' ? '\0' : next;
         } else {
             out += line[at];
         }
@@ -116,7 +124,7 @@ Hive parse(const std::string &text)
             current = &key;
         } else if (current) {
             const std::string name = unescaped(line, at, '=');
-            const std::string value = unescaped(line, at, '\0');
+            const std::string value = unescaped(line, at, EndOfLine);
             current->values[lower(name)] = {name, value};
         }
     }

@@ -53,6 +53,31 @@ TEST(RegistryStore, KeysAndValuesAsTheRegistryKeepsThem)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A value name comes from the flow (the registry node): whatever bytes it holds, and whatever
+// the value holds, come back as they went in, a name that begins with "#" and a NUL included.
+TEST(RegistryStore, EveryByteInNamesAndValuesComesBack)
+{
+    test::TempFolder temp;
+    Registry registry(temp.path());
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::string name = one + "name" + one;
+        const std::string value = one + "value" + one + one;
+        const std::string path = "Software\\Bytes\\" + std::to_string(byte);
+        ASSERT_TRUE(registry.setValue(User, path, name, value)) << byte;
+        ASSERT_TRUE(registry.setValue(User, path, one, one)) << byte;
+    }
+    Registry reread(temp.path());
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::string path = "Software\\Bytes\\" + std::to_string(byte);
+        EXPECT_EQ(reread.value(User, path, one + "name" + one), one + "value" + one + one) << byte;
+        EXPECT_EQ(reread.value(User, path, one), one) << byte;
+    }
+    EXPECT_TRUE(registry.setValue(User, "Software", "#comment", std::string("a\0b", 3)));
+    EXPECT_EQ(Registry(temp.path()).value(User, "Software", "#comment"), std::string("a\0b", 3));
+}
+
 TEST(RegistryStore, ConcurrentWritersAndACrashLoseNothing)
 {
     test::TempFolder temp;
