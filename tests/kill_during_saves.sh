@@ -32,16 +32,42 @@ sed 's/timeout="5"/timeout="7"/' "$generated" >"$work/b.qfl"
 "$cli" save "$work/b.qfl" -o "$work/b.saved" >/dev/null 2>&1
 cmp -s "$work/a.saved" "$work/b.saved" && { echo "the two versions are alike" >&2; exit 2; }
 
-# A random moment within the time a whole run takes (about 0.7 s here).
-moment() { printf '0.%03d' $((RANDOM % 900)); }
+# How long a whole run of a command takes on this machine, in milliseconds: the middle of three.
+run_ms() {
+    local times=() start end
+    for _ in 1 2 3; do
+        start=$(date +%s%N)
+        "$cli" "$@" >/dev/null 2>&1 || true
+        end=$(date +%s%N)
+        times+=($(((end - start) / 1000000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+}
+# A random moment within a run of `1` milliseconds, as seconds for sleep.
+moment() {
+    local ms=$(((RANDOM * 32768 + RANDOM) % ($1 > 0 ? $1 : 1)))
+    printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
+}
+temporaries() { find "$work" -maxdepth 1 -name '.target.*' | wc -l; }
 
-# Runs the command in the background and kills it at a random moment (or after it is done).
+# Runs the command in the background and kills it at a random moment of a run that takes
+# `1` milliseconds; counts the kills that came while it ran, and those that left a temporary
+# file behind (they came during its write).
+kills=0 running=0 writing=0
 kill_at_random() {
+    local span=$1 before
+    shift
+    before=$(temporaries)
     "$cli" "$@" >/dev/null 2>&1 &
     local pid=$!
-    sleep "$(moment)"
-    kill -9 "$pid" 2>/dev/null || true
+    sleep "$(moment "$span")"
+    kills=$((kills + 1))
+    if kill -9 "$pid" 2>/dev/null; then
+        running=$((running + 1))
+    fi
     wait "$pid" 2>/dev/null || true
+    (($(temporaries) > before)) && writing=$((writing + 1))
+    return 0
 }
 
 failures=0
@@ -70,18 +96,25 @@ cp "$work/a.saved" "$work/target.qfl"
 "$cli" export "$work/b.qfl" -o "$work/b.conf" >/dev/null 2>&1 || (($? == 1))
 "$cli" extract "$work/b.conf" -o "$work/b.saved.flow"
 
+# The kill moments fall within a run as long as it takes here, measured first.
+save_ms=$(run_ms save "$work/a.qfl" -o "$work/timing.qfl")
+export_ms=$(run_ms export "$work/a.qfl" -o "$work/timing.conf")
+rm -f "$work/timing.qfl" "$work/timing.conf"
+echo "kill_during_saves: a save takes $save_ms ms here, an export $export_ms ms"
+
 for ((round = 1; round <= rounds; round++)); do
     source=$work/a.qfl
     ((round % 2 == 0)) || source=$work/b.qfl
-    kill_at_random save "$source" -o "$work/target.qfl"
+    kill_at_random "$save_ms" save "$source" -o "$work/target.qfl"
     check_saved "$work/target.qfl" "$round"
-    kill_at_random export "$source" -o "$work/target.conf"
+    kill_at_random "$export_ms" export "$source" -o "$work/target.conf"
     check_exported "$work/target.conf" "$round"
 done
 
-left=$(find "$work" -maxdepth 1 -name '.target.*' | wc -l)
-((left > 0)) || echo "kill_during_saves: no run was killed during its write; try more rounds" >&2
-echo "kill_during_saves: $rounds rounds, $left temporary files left by killed runs"
+left=$(temporaries)
+((writing > 0)) || echo "kill_during_saves: no run was killed during its write; try more rounds" >&2
+echo "kill_during_saves: $kills kills, $running while the run was under way," \
+    "$writing during its write (a temporary file left; $left in all)"
 # Age them past the minute a save under way may take, then save once more.
 find "$work" -maxdepth 1 -name '.target.*' -exec touch -d '2 minutes ago' {} +
 "$cli" save "$work/a.qfl" -o "$work/target.qfl" >/dev/null 2>&1
