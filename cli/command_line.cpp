@@ -26,6 +26,9 @@ constexpr Option ReceiveOptions[] = {
     {"--idle-seconds", true, "how long a transfer may be silent (30)"},
     {"--transfer-seconds", true, "how long a transfer may take in all (120)"},
     {"--max-clients", true, "transfers served at once, 1 to 1024 (16)"},
+    {"--max-per-peer", true,
+     "connections one address may hold at once, 1 to 1024 (4); one more drops its oldest idle "
+     "one or is refused"},
     {"--count", true, "stop after this many transfers (never)"},
     {"--allow", true,
      "a peer that may send, ADDRESS[/PREFIX]; repeat for more (needed off this machine)"},
@@ -145,7 +148,7 @@ constexpr std::array<Command, 18> Commands = {{
     {"receive",
      "receive [--listen ADDRESS:PORT] --root DIR [--allow ADDRESS[/PREFIX]]... [--reload] "
      "[--tls-cert FILE --tls-key FILE --client-ca FILE] [--max-bytes N] [--idle-seconds N] "
-     "[--transfer-seconds N] [--max-clients N] [--count N]",
+     "[--transfer-seconds N] [--max-clients N] [--max-per-peer N] [--count N]",
      "store dialplans sent by the designer's save to server under DIR",
      {ReceiveOptions, 0, 0},
      runReceive},

@@ -35,11 +35,13 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
     long long transferSeconds = duration_cast<seconds>(options.transferTimeout).count();
     constexpr long long Year = 366LL * 24 * 3600; // longer waits would overflow the clock
     long long clients = options.maxConnections;
+    long long perPeer = options.maxPerPeer;
     for (const auto &[option, least, most, value] :
          {std::tuple{"--max-bytes", 0LL, Any, &maxBytes},
           std::tuple{"--idle-seconds", 1LL, Year, &idleSeconds},
           std::tuple{"--transfer-seconds", 1LL, Year, &transferSeconds},
           std::tuple{"--max-clients", 1LL, 1024LL, &clients},
+          std::tuple{"--max-per-peer", 1LL, 1024LL, &perPeer},
           std::tuple{"--count", 0LL, Any, &count}})
         if (!number(option, least, most, *value))
             return args.usageError(err, std::string("bad value for ") + option);
@@ -48,6 +50,7 @@ int runReceive(const Arguments &args, std::ostream &out, std::ostream &err)
     options.idleTimeout = seconds(idleSeconds);
     options.transferTimeout = seconds(transferSeconds);
     options.maxConnections = static_cast<int>(clients);
+    options.maxPerPeer = static_cast<int>(perPeer);
     const size_t colon = listen.rfind(':');
     if (options.root.empty() || colon == std::string::npos) {
         err << "vocara-cli receive: needs --root DIR and --listen ADDRESS:PORT\n";

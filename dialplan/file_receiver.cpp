@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <poll.h>
@@ -35,6 +37,12 @@ std::string peerName(const sockaddr_storage &address)
     ::getnameinfo(reinterpret_cast<const sockaddr *>(&address), sizeof address, host, sizeof host,
                   service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
     return std::string(host) + ":" + service;
+}
+
+// The address of "address:port".
+std::string hostOf(const std::string &peer)
+{
+    return peer.substr(0, peer.rfind(':'));
 }
 
 bool isInside(const std::filesystem::path &path, const std::filesystem::path &root)
@@ -159,14 +167,45 @@ int FileReceiver::acceptPeer(std::string &peer)
     };
     if (!m_options.allowed.empty() &&
         std::none_of(m_options.allowed.begin(), m_options.allowed.end(), admitted)) {
-        ::close(fd);
+        refuseGently(fd);
         return -3;
     }
-    if (heldOff(peer.substr(0, peer.rfind(':')))) {
-        ::close(fd);
+    if (heldOff(hostOf(peer))) {
+        refuseGently(fd);
         return -4;
     }
     return fd;
+}
+
+void FileReceiver::refuseGently(int fd)
+{
+    // Inside TLS an answer needs a handshake first: such a peer is closed at once.
+    static std::atomic<int> draining{0};
+    constexpr int MostDraining = 32;
+    if (m_tls || draining >= MostDraining) {
+        ::send(fd, DialplanText::ReceiverFail.data(), DialplanText::ReceiverFail.size(),
+               MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
+        return;
+    }
+    ++draining;
+    std::thread([fd] {
+        ::send(fd, DialplanText::ReceiverFail.data(), DialplanText::ReceiverFail.size(),
+               MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        // What it still sends is read and dropped for up to a second, then the close.
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+            pollfd entry{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0 ||
+                ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+                break;
+        }
+        ::close(fd);
+        --draining;
+    }).detach();
 }
 
 FileReceiver::Transfer FileReceiver::refused(std::string peer, std::string_view why)
@@ -207,17 +246,32 @@ void FileReceiver::noteOutcome(const Transfer &transfer)
 
 bool FileReceiver::serve(const Report &report)
 {
+    // A connection accepted and not yet answered: who holds it, and how it is getting on.
+    struct Held
+    {
+        int fd = -1;
+        std::string peer;
+        std::string host;
+        std::shared_ptr<Activity> activity = std::make_shared<Activity>();
+    };
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::pair<int, std::string>> waiting;
-    int busy = 0; // accepted and not yet answered
+    std::deque<std::shared_ptr<Held>> waiting;
+    std::list<std::shared_ptr<Held>> held; // in the order they came
     bool done = false;
     std::mutex reporting;
     const int slots = std::max(1, m_options.maxConnections);
+    const int perPeer = std::max(1, m_options.maxPerPeer);
+    auto tell = [&](const Transfer &transfer) {
+        if (report) {
+            std::lock_guard lock(reporting);
+            report(transfer);
+        }
+    };
 
     auto work = [&] {
         for (;;) {
-            std::pair<int, std::string> next;
+            std::shared_ptr<Held> next;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return done || !waiting.empty(); });
@@ -226,14 +280,10 @@ bool FileReceiver::serve(const Report &report)
                 next = std::move(waiting.front());
                 waiting.pop_front();
             }
-            const Transfer transfer = handle(next.first, std::move(next.second));
-            if (report) {
-                std::lock_guard lock(reporting);
-                report(transfer);
-            }
+            tell(handle(next->fd, next->peer, next->activity.get()));
             {
                 std::lock_guard lock(mutex);
-                --busy;
+                held.remove(next);
             }
             changed.notify_all();
         }
@@ -243,11 +293,32 @@ bool FileReceiver::serve(const Report &report)
     for (int i = 0; i < slots; ++i)
         workers.emplace_back(work);
 
+    // Whether a connection from `host` may be served: under its limit, and not in the last
+    // free slot unless it holds none. At its limit its oldest idle connection makes room.
+    auto admit = [&](const std::string &host) {
+        int holds = 0;
+        for (const auto &h : held)
+            holds += h->host == host && !h->activity->dropped;
+        const bool lastSlot = static_cast<int>(held.size()) >= slots - 1;
+        if (holds < perPeer && !(lastSlot && holds > 0))
+            return true;
+        const Clock::rep idleSince =
+            (Clock::now() - m_options.idleBeforeDrop).time_since_epoch().count();
+        for (const auto &h : held) {
+            if (h->host == host && !h->activity->dropped && h->activity->lastArrival <= idleSince) {
+                h->activity->dropped = true;
+                return true;
+            }
+        }
+        return false;
+    };
+
     bool ok = true;
     while (!m_stopping) {
         {
             std::unique_lock lock(mutex);
-            if (!changed.wait_for(lock, StopCheck, [&] { return busy < slots; }))
+            if (!changed.wait_for(lock, StopCheck,
+                                  [&] { return static_cast<int>(held.size()) < slots; }))
                 continue;
         }
         std::string peer;
@@ -256,17 +327,27 @@ bool FileReceiver::serve(const Report &report)
             ok = false;
             break;
         }
-        if ((fd == -3 || fd == -4) && report) {
-            std::lock_guard lock(reporting);
-            report(refused(std::move(peer),
-                           fd == -3 ? DialplanText::PeerRefused : DialplanText::PeerHeldOff));
-        }
+        if (fd == -3 || fd == -4)
+            tell(refused(std::move(peer),
+                         fd == -3 ? DialplanText::PeerRefused : DialplanText::PeerHeldOff));
         if (fd < 0)
             continue;
+        auto connection = std::make_shared<Held>();
+        connection->fd = fd;
+        connection->host = hostOf(peer);
+        connection->peer = std::move(peer);
         {
             std::lock_guard lock(mutex);
-            waiting.emplace_back(fd, std::move(peer));
-            ++busy;
+            if (admit(connection->host)) {
+                held.push_back(connection);
+                waiting.push_back(connection);
+                connection.reset();
+            }
+        }
+        if (connection) {
+            refuseGently(fd);
+            tell(refused(connection->peer, DialplanText::PeerAtLimit));
+            continue;
         }
         changed.notify_all();
     }
@@ -277,6 +358,9 @@ bool FileReceiver::serve(const Report &report)
     changed.notify_all();
     for (std::thread &worker : workers)
         worker.join();
+    // Connections accepted and never served: closed.
+    for (const auto &connection : waiting)
+        ::close(connection->fd);
     return ok;
 }
 
@@ -301,7 +385,7 @@ bool FileReceiver::serveOne(Transfer &transfer)
     return false;
 }
 
-FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
+FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer, Activity *activity)
 {
     Transfer transfer;
     transfer.peer = std::move(peer);
@@ -318,7 +402,7 @@ FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
         transfer.client = tls->peerName();
     }
     try {
-        transfer.stored = receive(fd, tls.get(), transfer);
+        transfer.stored = receive(fd, tls.get(), transfer, activity);
     } catch (const std::exception &error) {
         transfer.stored = false;
         transfer.failure = error.what();
@@ -339,10 +423,10 @@ FileReceiver::Transfer FileReceiver::handle(int fd, std::string peer)
     return transfer;
 }
 
-int FileReceiver::waitReadable(int fd, Clock::time_point until) const
+int FileReceiver::waitReadable(int fd, Clock::time_point until, const Activity *activity) const
 {
     for (;;) {
-        if (m_stopping)
+        if (m_stopping || (activity && activity->dropped))
             return -1;
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -358,7 +442,7 @@ int FileReceiver::waitReadable(int fd, Clock::time_point until) const
     }
 }
 
-bool FileReceiver::receive(int fd, TlsChannel *tls, Transfer &transfer)
+bool FileReceiver::receive(int fd, TlsChannel *tls, Transfer &transfer, Activity *activity)
 {
     TransferStream stream(m_options.maxBytes);
     const Clock::time_point deadline = Clock::now() + m_options.transferTimeout;
@@ -369,7 +453,7 @@ bool FileReceiver::receive(int fd, TlsChannel *tls, Transfer &transfer)
         // Once the bytes form a whole transfer, a short silence (or the peer closing) ends it.
         const bool whole = stream.complete();
         const Clock::time_point until = std::min(deadline, whole ? quietUntil : idleUntil);
-        const int ready = tls && tls->pending() ? 1 : waitReadable(fd, until);
+        const int ready = tls && tls->pending() ? 1 : waitReadable(fd, until, activity);
         if (ready < 0)
             return false;
         if (ready == 0) {
@@ -404,6 +488,8 @@ bool FileReceiver::receive(int fd, TlsChannel *tls, Transfer &transfer)
             return false;
         idleUntil = Clock::now() + m_options.idleTimeout;
         quietUntil = Clock::now() + m_options.finishQuiet;
+        if (activity)
+            activity->lastArrival = Clock::now().time_since_epoch().count();
     }
     if (!stream.complete())
         return false; // the connection dropped before the file was complete

@@ -28,6 +28,8 @@ class TlsServer;
 class FileReceiver
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Options
     {
         std::filesystem::path root;
@@ -38,6 +40,11 @@ public:
         std::chrono::milliseconds transferTimeout = std::chrono::minutes(2);
         // Transfers served at once; further peers wait to be accepted.
         int maxConnections = 16;
+        // Connections one address may hold at once. One more from it drops its oldest idle
+        // connection (silent this long), or is refused; the last free slot is kept for an
+        // address that holds none, so that no few hosts can take every slot.
+        int maxPerPeer = 4;
+        std::chrono::milliseconds idleBeforeDrop = std::chrono::seconds(1);
         // After the finish line, how long more bytes may still follow: a finish line inside
         // the file is only one when the peer then stops sending (or closes).
         std::chrono::milliseconds finishQuiet = std::chrono::milliseconds(250);
@@ -84,22 +91,31 @@ public:
     // Ends serve or serveOne, from any thread; transfers under way are dropped.
     void stop() { m_stopping = true; }
 
+    // How a connection is getting on, for the one that serves: when bytes last came, and
+    // whether it is to be dropped (it then ends as a failed transfer).
+    struct Activity
+    {
+        std::atomic<Clock::rep> lastArrival{Clock::now().time_since_epoch().count()};
+        std::atomic<bool> dropped{false};
+    };
+
     // Handles one connected stream socket whole: reads the transfer, stores the file, answers
     // and closes `fd`. Nothing it meets escapes as an exception.
-    Transfer handle(int fd, std::string peer);
+    Transfer handle(int fd, std::string peer, Activity *activity = nullptr);
 
     // Where an announced path is stored, or nothing when it would leave the root.
     std::optional<std::filesystem::path> storagePath(std::string_view announced) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // A connection's socket, or -1 when none came in time, -2 when waiting failed. A peer
     // outside the allowed ranges is closed at once: -3, with `peer` saying who it was.
     int acceptPeer(std::string &peer);
     // 1 when fd has bytes (or its end), 0 at `until`, -1 when stopped or failed.
-    int waitReadable(int fd, Clock::time_point until) const;
-    bool receive(int fd, TlsChannel *tls, Transfer &transfer);
+    int waitReadable(int fd, Clock::time_point until, const Activity *activity = nullptr) const;
+    bool receive(int fd, TlsChannel *tls, Transfer &transfer, Activity *activity);
+    // Answers "fail" and closes, having read what the peer still sends for a moment, so that
+    // it gets the answer rather than a reset.
+    void refuseGently(int fd);
     static Transfer refused(std::string peer, std::string_view why);
     // Whether the peer's address is held off now; counts its transfer's outcome.
     bool heldOff(const std::string &host);

@@ -88,6 +88,8 @@ inline constexpr std::string_view TransferDefaultContext = "default";
 inline constexpr std::string_view PeerRefused = "refused: not an allowed address";
 // ... and of a peer whose transfers kept failing.
 inline constexpr std::string_view PeerHeldOff = "refused: held off after failed transfers";
+// ... and of one more connection from an address that holds its share.
+inline constexpr std::string_view PeerAtLimit = "refused: too many connections from this address";
 
 // The note of a deploy bundle; NAME is the dialplan's name.
 inline constexpr std::string_view DeployNote =

@@ -60,7 +60,8 @@ void ClientSocket::close()
     m_fd = -1;
 }
 
-bool ClientSocket::connect(const std::string &host, int port, std::chrono::milliseconds timeout)
+bool ClientSocket::connect(const std::string &host, int port, std::chrono::milliseconds timeout,
+                           const std::string &from)
 {
     close();
     if (port <= 0 || port > 65535)
@@ -78,6 +79,21 @@ bool ClientSocket::connect(const std::string &host, int port, std::chrono::milli
                      address->ai_protocol);
         if (fd < 0)
             continue;
+        if (!from.empty()) {
+            addrinfo local{};
+            local.ai_family = address->ai_family;
+            local.ai_socktype = SOCK_STREAM;
+            local.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+            addrinfo *bound = nullptr;
+            const bool ok = ::getaddrinfo(from.c_str(), "0", &local, &bound) == 0 &&
+                            ::bind(fd, bound->ai_addr, bound->ai_addrlen) == 0;
+            if (bound)
+                ::freeaddrinfo(bound);
+            if (!ok) {
+                ::close(fd);
+                continue;
+            }
+        }
         bool connected = ::connect(fd, address->ai_addr, address->ai_addrlen) == 0;
         if (!connected && errno == EINPROGRESS && waitForSocket(fd, POLLOUT, deadline)) {
             int error = 0;

@@ -36,8 +36,10 @@ public:
     ClientSocket(const ClientSocket &) = delete;
     ClientSocket &operator=(const ClientSocket &) = delete;
 
+    // `from`: the local address to connect from (any when empty).
     bool connect(const std::string &host, int port,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                 const std::string &from = {});
     // Sends every byte, however the kernel splits it; false on an error or a stall.
     bool sendAll(std::string_view bytes,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));

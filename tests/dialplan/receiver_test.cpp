@@ -305,8 +305,10 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
     for (int i = 0; i < Clients; ++i) {
         clients.emplace_back([&, i] {
             const auto started = std::chrono::steady_clock::now();
+            // Each from an address of its own: one address holds only its share of the slots.
             ClientSocket socket;
-            if (!socket.connect("127.0.0.1", receiver.port()))
+            if (!socket.connect("127.0.0.1", receiver.port(), std::chrono::seconds(10),
+                                "127.0.1." + std::to_string(1 + i)))
                 return;
             const std::string name = "client" + std::to_string(i) + ".conf";
             socket.sendAll(framed(name, std::string(20000 + i, static_cast<char>('a' + i % 26))));
@@ -334,6 +336,90 @@ TEST_F(Receiver, ManyPeersAtOnceBesideSilentAndTricklingOnes)
     }
     EXPECT_FALSE(std::filesystem::exists(temp / "root/trickle.conf"));
     EXPECT_EQ(reported.size(), Clients + 6u); // the hostile six end as failures on stop
+}
+
+// Few hosts cannot hold every slot: an address has four connections at most, and one more is
+// refused with an answer (even while it is still sending), unless one of its four has been
+// idle, which then makes room. Meanwhile another host's transfer goes through at once.
+TEST_F(Receiver, NoFewPeersHoldEverySlot)
+{
+    FileReceiver::Options o = options(std::chrono::seconds(30));
+    o.idleBeforeDrop = std::chrono::milliseconds(500);
+    FileReceiver receiver(o);
+    ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
+    Serving serving(receiver);
+
+    // Sixteen silent connections from one address, sixteen trickling from another.
+    std::vector<ClientSocket> silent(16), trickling(16);
+    for (ClientSocket &socket : silent)
+        ASSERT_TRUE(
+            socket.connect("127.0.0.1", receiver.port(), std::chrono::seconds(5), "127.0.0.2"));
+    for (ClientSocket &socket : trickling) {
+        ASSERT_TRUE(
+            socket.connect("127.0.0.1", receiver.port(), std::chrono::seconds(5), "127.0.0.3"));
+        socket.sendAll("FILEWRITE:slow.conf;BEGIN");
+    }
+    std::atomic<bool> going{true};
+    std::thread trickle([&] {
+        while (going) {
+            for (ClientSocket &socket : trickling)
+                socket.sendAll("t", std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The ones past each address's four were answered "fail" and closed.
+    int refused = 0;
+    for (ClientSocket &socket : silent) {
+        std::string answer;
+        if (socket.receive(answer, std::chrono::milliseconds(200)) > 0) {
+            EXPECT_EQ(answer, "fail");
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 12);
+
+    // Another host's transfer, at once.
+    const auto started = std::chrono::steady_clock::now();
+    ClientSocket legitimate;
+    ASSERT_TRUE(
+        legitimate.connect("127.0.0.1", receiver.port(), std::chrono::seconds(5), "127.0.0.4"));
+    ASSERT_TRUE(legitimate.sendAll(framed("ok.conf", "exten => s,1,Answer()")));
+    legitimate.shutdownSending();
+    std::string answer;
+    while (legitimate.receive(answer, std::chrono::seconds(5)) > 0) {
+    }
+    EXPECT_EQ(answer, "success");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+    // The silent address, idle a while now: a transfer from it takes the place of its oldest
+    // silent connection, which is answered "fail".
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ClientSocket again;
+    ASSERT_TRUE(again.connect("127.0.0.1", receiver.port(), std::chrono::seconds(5), "127.0.0.2"));
+    ASSERT_TRUE(again.sendAll(framed("again.conf", "exten => s,1,Hangup()")));
+    again.shutdownSending();
+    std::string second;
+    while (again.receive(second, std::chrono::seconds(5)) > 0) {
+    }
+    EXPECT_EQ(second, "success");
+    std::string dropped;
+    for (ClientSocket &socket : silent)
+        socket.receive(dropped, std::chrono::milliseconds(100));
+    EXPECT_EQ(dropped, "fail");
+
+    // A peer refused while it is still sending gets its answer, not a reset.
+    ClientSocket pushing;
+    ASSERT_TRUE(
+        pushing.connect("127.0.0.1", receiver.port(), std::chrono::seconds(5), "127.0.0.3"));
+    pushing.sendAll("FILEWRITE:push.conf;BEGIN" + std::string(200000, 'p'),
+                    std::chrono::seconds(2));
+    std::string pushed;
+    while (pushing.receive(pushed, std::chrono::seconds(2)) > 0) {
+    }
+    EXPECT_EQ(pushed, "fail");
+    going = false;
+    trickle.join();
+    EXPECT_EQ(readText(temp / "root" / "ok.conf"), "exten => s,1,Answer()");
 }
 
 TEST(AddressRange, BlocksOfAddressesAndTheHostsOnlyThisMachineReaches)
@@ -379,7 +465,7 @@ TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
     FileReceiver receiver(o);
     ASSERT_TRUE(receiver.listen("127.0.0.1", 0));
     Serving serving(receiver);
-    // From 127.0.0.2: the connection is closed with nothing answered and nothing stored.
+    // From 127.0.0.2: answered "fail" and closed, what it sent dropped and nothing stored.
     const int outsider = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(outsider, 0);
     sockaddr_in from{};
@@ -396,7 +482,8 @@ TEST_F(Receiver, APeerOutsideTheAllowedAddressesIsRefusedBeforeItIsRead)
     char answer[64];
     pollfd wait{outsider, POLLIN, 0};
     ASSERT_EQ(::poll(&wait, 1, 5000), 1);
-    EXPECT_LE(::recv(outsider, answer, sizeof answer, 0), 0);
+    const ssize_t got = ::recv(outsider, answer, sizeof answer, 0);
+    EXPECT_EQ(std::string(answer, static_cast<size_t>(std::max<ssize_t>(got, 0))), "fail");
     ::close(outsider);
     // From 127.0.0.1: stored as ever.
     ClientSocket insider;
