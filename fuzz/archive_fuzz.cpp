@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::filesystem::path archive = fuzzFolder() / "input.zip";
     const std::filesystem::path destination = fuzzFolder() / "out";
-    vocara::writeFileAtomically(archive,
-                                std::string_view(reinterpret_cast<const char *>(data), size));
+    putInput(archive, std::string_view(reinterpret_cast<const char *>(data), size));
     vocara::ZipLimits limits;
     limits.largestEntry = 1 << 20;
     limits.totalBytes = 4 << 20;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 // A private folder for one fuzzing run, made on first use and removed when the run ends.
@@ -21,4 +23,12 @@ inline const std::filesystem::path &fuzzFolder()
         return new std::filesystem::path(pattern);
     }();
     return *path;
+}
+
+// Puts an input where the code under test reads it: a plain write over the same path each time,
+// with no flush to disk (the inputs are scratch; the code's own saves still flush theirs).
+inline void putInput(const std::filesystem::path &path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the flow reader: as a flow file, as a dialplan's trailer, and as a
-// script, then saves what was read.
+// script inserted into a flow, then saves what was read.
 #include "document/flow_storage.h"
 #include "document/flow_trailer.h"
 #include "document/recording_dialogs.h"
@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::filesystem::path flow = fuzzFolder() / "input.qfl";
     const std::filesystem::path conf = fuzzFolder() / "input.conf";
-    vocara::writeFileAtomically(flow, bytes);
-    vocara::writeFileAtomically(conf, std::string("[Qfl Structure]") + std::string(bytes));
+    const std::filesystem::path script = fuzzFolder() / "input.qsc";
+    putInput(flow, bytes);
+    putInput(script, bytes);
+    putInput(conf, std::string("[Qfl Structure]") + std::string(bytes));
 
     // Read in small blocks from the file, the text gives what it gives read whole.
     {
@@ -55,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (doc.open(flow.string())) {
         doc.validateFlow(false);
         doc.save((fuzzFolder() / "output.qfl").string());
-        doc.insertScript(flow.string() + ".qsc", 120, 80);
     }
+    // A script goes into whatever flow is open, at a point of the canvas.
+    doc.insertScript(script.string(), 120, 80);
     doc.open(conf.string());
     return 0;
 }

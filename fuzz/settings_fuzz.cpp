@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::filesystem::path file = fuzzFolder() / "IvrSet.xml";
     std::filesystem::remove(fuzzFolder() / "IvrSet.xml.bad");
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    vocara::writeFileAtomically(file, bytes);
+    putInput(file, bytes);
 
     vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
     vocara::IvrSettings first(file, fuzzFolder().string());
