@@ -43,7 +43,11 @@ void CoverageRecord::merge(const CoverageRecord &other)
 std::string coverageText(const CoverageRecord &record)
 {
     std::string text = std::string(Header) + "\n";
-    text += "flow " + record.flow + "\n";
+    // The flow's name on one line: a line break in it would end the line early, and a carriage
+    // return before the end is taken for the line's own.
+    std::string flow = record.flow;
+    std::erase_if(flow, [](char c) { return c == '\n' || c == '\r'; });
+    text += "flow " + flow + "\n";
     text += "calls " + std::to_string(record.calls) + "\n";
     for (const auto &[cell, times] : record.ran)
         text += "ran " + std::to_string(cell.first) + "," + std::to_string(cell.second) + " " +

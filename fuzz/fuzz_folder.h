@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@ inline const std::filesystem::path &fuzzFolder()
             (std::filesystem::temp_directory_path() / "vocara-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
+        // Everything a run writes is thrown away: no need to wait for the disk.
+        vocara::setFlushBeforeRename(false);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(*path, ignored);

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include <atomic>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,8 @@
 namespace vocara {
 
 namespace {
+
+std::atomic<bool> flushBeforeRename{true};
 
 bool fail(std::string *error, const std::string &what, int code)
 {
@@ -74,6 +78,11 @@ int removeStaleTemporaries(const std::filesystem::path &target, std::chrono::sec
     return removed;
 }
 
+void setFlushBeforeRename(bool flush)
+{
+    flushBeforeRename = flush;
+}
+
 bool writeFileAtomically(const std::filesystem::path &requested, std::string_view bytes,
                          std::string *error)
 {
@@ -131,7 +140,7 @@ bool writeFileAtomically(const std::filesystem::path &requested,
     };
     if (!produce(write))
         return discard(writeError != 0 ? writeError : EIO);
-    if (::fsync(fd) != 0)
+    if (flushBeforeRename && ::fsync(fd) != 0)
         return discard(errno);
     if (::close(fd) != 0) {
         const int code = errno;

@@ -27,6 +27,10 @@ bool writeFileAtomically(const std::filesystem::path &target,
                          const std::function<bool(const ByteSink &write)> &produce,
                          std::string *error = nullptr);
 
+// Whether a replaced file reaches the disk before the rename makes it the file (always, except
+// in runs whose files are all thrown away, such as fuzzing, which turn it off for speed).
+void setFlushBeforeRename(bool flush);
+
 // The name pattern of the temporary files beside `target` ("." + name + ".XXXXXX", and the
 // ".XXXXXX" a zip writer adds to that); removes those older than `age` that this user owns.
 // A save killed during its write leaves one behind; the next save of that target clears it.

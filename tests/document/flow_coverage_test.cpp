@@ -41,6 +41,14 @@ TEST(Coverage, RecordsMergeAndReadBackAsTheyWereWritten)
     EXPECT_EQ(error, "line 2: bad link");
     EXPECT_FALSE(parseCoverage("vocara coverage 1\nwalked 2,3 4\n", &error));
     EXPECT_EQ(error, "line 2: unknown line");
+    // A flow's name with line ends in it (found by fuzzing the sidecar) is written on one
+    // line, and what is read back is written the same again.
+    CoverageRecord odd;
+    odd.flow = "a\rb\nc\r";
+    const std::string oddText = coverageText(odd);
+    EXPECT_EQ(oddText, "vocara coverage 1\nflow abc\ncalls 0\n");
+    ASSERT_TRUE(parseCoverage(oddText));
+    EXPECT_EQ(coverageText(*parseCoverage(oddText)), oddText);
 }
 
 TEST(Coverage, NodesAndBranchesRunAndThoseNoSimulatedCallTakes)
