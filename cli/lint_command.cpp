@@ -99,7 +99,6 @@ FlowLines linesOfFile(const std::string &path)
     return flowLines(text, 1);
 }
 
-
 // One linted file: what the output needs of it.
 struct Linted
 {

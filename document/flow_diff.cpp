@@ -18,29 +18,8 @@ namespace DiffParts {
 
 std::string inQuotes(std::string_view text)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + '"';
+    // Quoted and escaped as JSON quotes text: a value's line breaks stay on its line.
+    return jsonText(text);
 }
 
 std::string cellText(Cell cell)
@@ -161,42 +140,37 @@ void addLinkChanges(const CVocaraDoc &before, const CVocaraDoc &after, const Flo
 {
     const NodeData &nb = *after.node(b);
     const NodeData *na = a == NoNode ? nullptr : before.node(a);
-    for (NodeId childAfter : nb.children) {
-        const NodeId childBefore = match.before(childAfter);
-        if (na && childBefore != NoNode && contains(na->children, childBefore))
-            continue;
+    auto link = [&](ChangeKind kind, NodeId childBefore, NodeId childAfter,
+                    const std::string &child, bool cross) {
         FlowChange change;
-        change.kind = ChangeKind::LinkAdded;
+        change.kind = kind;
         change.before = a;
         change.after = b;
         change.node = nb.name;
         change.nodeKind = nb.kind;
         change.childBefore = childBefore;
         change.childAfter = childAfter;
-        change.item = after.node(childAfter)->name;
-        change.crossLink = isCrossLink(after, b, childAfter);
+        change.item = child;
+        change.crossLink = cross;
         changes.push_back(std::move(change));
+    };
+    for (NodeId childAfter : nb.children) {
+        const NodeId childBefore = match.before(childAfter);
+        if (na && childBefore != NoNode && contains(na->children, childBefore))
+            continue;
+        link(ChangeKind::LinkAdded, childBefore, childAfter, after.node(childAfter)->name,
+             isCrossLink(after, b, childAfter));
     }
     if (!na)
         return;
-    std::vector<NodeId> kept; // the children both have, in the newer flow's order
     for (NodeId childBefore : na->children) {
         const NodeId childAfter = match.after(childBefore);
         if (childAfter == NoNode)
             continue; // gone with its node
         if (contains(nb.children, childAfter))
             continue;
-        FlowChange change;
-        change.kind = ChangeKind::LinkRemoved;
-        change.before = a;
-        change.after = b;
-        change.node = nb.name;
-        change.nodeKind = nb.kind;
-        change.childBefore = childBefore;
-        change.childAfter = childAfter;
-        change.item = before.node(childBefore)->name;
-        change.crossLink = isCrossLink(before, a, childBefore);
-        changes.push_back(std::move(change));
+        link(ChangeKind::LinkRemoved, childBefore, childAfter, before.node(childBefore)->name,
+             isCrossLink(before, a, childBefore));
     }
     std::vector<NodeId> oldOrder, newOrder;
     for (NodeId childBefore : na->children) {
