@@ -63,6 +63,11 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         text += "[" + std::string(reinterpret_cast<char *>(state)) + "] " +
                 reinterpret_cast<char *>(message);
     }
+    // One line, for the log: some drivers add details on lines of their own.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text.empty() ? "unknown database error" : text;
 }
 
