@@ -32,7 +32,11 @@ void CVocaraDoc::sortGridOrder() const
         fits = fits && node.sequence >> SequenceBits == 0;
         keys.emplace_back(std::uint64_t(node.cell.column) << SequenceBits | node.sequence, node.id);
     });
-    if (fits) {
+    if (fits && keys.size() < 4096) {
+        // Few nodes: counting through 65,536 buckets four times would cost more than sorting.
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    } else if (fits) {
         std::vector<std::pair<std::uint64_t, NodeId>> sorted(keys.size());
         std::vector<size_t> start(65537);
         for (int shift = 0; shift < 64; shift += 16) {

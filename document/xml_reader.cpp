@@ -59,7 +59,15 @@ public:
     Input(std::FILE *file, XmlReadProgress *progress)
         : m_file(file)
         , m_progress(progress)
-    {}
+    {
+        // A small file is read into a buffer of its own size, not a whole block.
+        struct stat status
+        {};
+        const long at = std::ftell(file);
+        if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && at >= 0 &&
+            status.st_size >= at)
+            m_left = static_cast<std::uint64_t>(status.st_size - at);
+    }
 
     std::string_view text() const
     {
@@ -78,6 +86,11 @@ public:
         std::memmove(m_buffer.data(), m_buffer.data() + from, m_size - from);
         m_dropped += from;
         m_size -= from;
+        if (m_left != Unknown)
+            m_left -= from;
+        // One byte more than the file was said to hold: its end is seen, or that it grew.
+        if (m_left != Unknown)
+            want = static_cast<size_t>(std::min<std::uint64_t>(want, m_left - m_size + 1));
         if (m_buffer.size() < m_size + want)
             m_buffer.resize(m_size + want);
         while (m_size < m_buffer.size()) {
@@ -92,6 +105,8 @@ public:
             const size_t read =
                 std::fread(m_buffer.data() + m_size, 1, m_buffer.size() - m_size, m_file);
             m_size += read;
+            if (m_left != Unknown)
+                m_left = std::max<std::uint64_t>(m_left, m_size); // it grew
             if (read == 0) {
                 m_readError = std::ferror(m_file) != 0;
                 m_eof = true;
@@ -104,6 +119,8 @@ private:
     std::string_view m_text;
     std::FILE *m_file = nullptr;
     XmlReadProgress *m_progress = nullptr;
+    static constexpr std::uint64_t Unknown = ~std::uint64_t(0);
+    std::uint64_t m_left = Unknown; // the bytes of the file from where the window starts
     std::string m_buffer;
     size_t m_size = 0;
     size_t m_dropped = 0;

@@ -14,8 +14,13 @@ inline const std::filesystem::path &fuzzFolder()
 {
     // Never destroyed: the removal at exit still needs it.
     static const std::filesystem::path *path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vocara-fuzz-XXXXXX").string();
+        // In memory where the system has a memory file system: the inputs put there and what
+        // the code writes never reach a disk.
+        std::error_code ec;
+        const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path(ec);
+        std::string pattern = (base / "vocara-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         // Everything a run writes is thrown away: no need to wait for the disk.

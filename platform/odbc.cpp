@@ -139,8 +139,13 @@ OdbcConnection::Result OdbcConnection::execute(const std::string &sql,
     std::string text = sql;
     std::vector<std::string> values = parameters;
     std::vector<SQLLEN> lengths(values.size());
-    SQLRETURN status = SQLPrepare(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
-                                  static_cast<SQLINTEGER>(text.size()));
+    // Without parameters the statement goes in one step (psqlODBC leaks a failed preparation).
+    SQLRETURN status =
+        values.empty()
+            ? SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
+                            static_cast<SQLINTEGER>(text.size()))
+            : SQLPrepare(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
+                         static_cast<SQLINTEGER>(text.size()));
     for (size_t i = 0; SQL_SUCCEEDED(status) && i < values.size(); ++i) {
         lengths[i] = static_cast<SQLLEN>(values[i].size());
         status =
@@ -148,7 +153,7 @@ OdbcConnection::Result OdbcConnection::execute(const std::string &sql,
                              SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, values[i].size()), 0,
                              values[i].data(), lengths[i], &lengths[i]);
     }
-    if (SQL_SUCCEEDED(status))
+    if (SQL_SUCCEEDED(status) && !values.empty())
         status = SQLExecute(statement.handle);
     if (!SQL_SUCCEEDED(status) && status != SQL_NO_DATA) {
         result.error = diagnostics(SQL_HANDLE_STMT, statement.handle);
