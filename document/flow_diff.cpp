@@ -397,6 +397,23 @@ FlowMatch matchNodes(const CVocaraDoc &before, const CVocaraDoc &after)
     };
     matchBy(kindAndCell);
     matchBy(kindAndValues);
+
+    // Nodes of one kind stacked on one cell (as a damaged file leaves them), named alike or
+    // not at all: in their order on the cell.
+    std::unordered_map<std::uint64_t, std::vector<NodeId>> stacked;
+    for (NodeId a : oldNodes) {
+        if (match.afterOf[a] == NoNode)
+            stacked[kindAndCell(*before.node(a))].push_back(a);
+    }
+    std::unordered_map<std::uint64_t, size_t> taken;
+    for (NodeId b : newNodes) {
+        if (match.beforeOf[b] != NoNode)
+            continue;
+        const std::uint64_t key = kindAndCell(*after.node(b));
+        const auto it = stacked.find(key);
+        if (it != stacked.end() && taken[key] < it->second.size())
+            pair(it->second[taken[key]++], b);
+    }
     return match;
 }
 

@@ -52,12 +52,33 @@ protected:
         for (int i = std::min(depth, MaxIndent); i > 0; --i)
             m_text += "    ";
     }
+    // A carriage return in a value is written as a character reference: raw, it would not
+    // come back from a dialplan, whose carried flow is read line by line. The library writes an
+    // attribute as its name, `="`, the value (quotes escaped) and a closing quote.
     void Write(const char *data, size_t size) override
     {
-        m_text.append(data, size);
+        const std::string_view text(data, size);
+        if (text == "=\"") {
+            m_inValue = true;
+            m_text.append(text);
+        } else if (m_inValue && text.find('\r') != std::string_view::npos) {
+            for (char c : text) {
+                if (c == '\r')
+                    m_text += "&#13;";
+                else
+                    m_text += c;
+            }
+        } else {
+            m_text.append(text);
+        }
         flushLarge();
     }
-    void Putc(char ch) override { m_text += ch; }
+    void Putc(char ch) override
+    {
+        if (ch == '"')
+            m_inValue = false;
+        m_text += ch;
+    }
     void Print(const char *format, ...) override
     {
         va_list args;
@@ -78,6 +99,7 @@ private:
     }
 
     std::string m_text;
+    bool m_inValue = false;
     const std::function<bool(std::string_view)> *m_sink = nullptr;
     bool m_ok = true;
 };

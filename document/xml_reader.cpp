@@ -55,6 +55,7 @@ public:
     explicit Input(std::string_view text)
         : m_text(text)
         , m_eof(true)
+        , m_nul(text.find('\0') != std::string_view::npos)
     {}
     Input(std::FILE *file, XmlReadProgress *progress)
         : m_file(file)
@@ -75,6 +76,8 @@ public:
     }
     bool eof() const { return m_eof; }
     bool readError() const { return m_readError; }
+    // A NUL was read: no XML holds one, and the values it would cut short are not kept.
+    bool sawNul() const { return m_nul; }
     // Where the window starts in the whole text.
     size_t offset() const { return m_dropped; }
     // Forgets the window before `from` and reads until `want` more bytes are there or the
@@ -104,6 +107,7 @@ public:
             }
             const size_t read =
                 std::fread(m_buffer.data() + m_size, 1, m_buffer.size() - m_size, m_file);
+            m_nul = m_nul || std::memchr(m_buffer.data() + m_size, 0, read) != nullptr;
             m_size += read;
             if (m_left != Unknown)
                 m_left = std::max<std::uint64_t>(m_left, m_size); // it grew
@@ -126,6 +130,7 @@ private:
     size_t m_dropped = 0;
     bool m_eof = false;
     bool m_readError = false;
+    bool m_nul = false;
 };
 
 class Parser
@@ -435,10 +440,9 @@ bool Parser::item()
         m_pos += 2;
         if (!readUntil("?>", content))
             return false;
-        if (content.starts_with("xml"))
-            m_handler.declaration(content);
-        else
-            m_handler.unknown(content);
+        // The XML declaration, or another processing instruction: either is written back as
+        // it was read.
+        m_handler.declaration(content);
     } else if (startsWith("<!--")) {
         m_pos += 4;
         if (!readUntil("-->", content))
@@ -475,6 +479,8 @@ bool Parser::run()
         m_pos += 3;
     for (;;) {
         readAhead();
+        if (m_input.sawNul())
+            return fail("NUL character");
         if (m_pos >= m_text.size())
             break;
         const size_t start = m_pos;

@@ -49,7 +49,7 @@ public:
 
 // Reads well-formed XML without recursion and tells `handler`. Elements, attributes, text,
 // comments, the declaration and the five entities plus character references are understood;
-// a document type or processing instruction other than the declaration is an unknown node.
+// a processing instruction is told as a declaration, and a document type as an unknown node.
 // False, with a reason, for text that is not well-formed XML (the handler may have been told
 // part of it by then).
 bool parseXml(std::string_view text, XmlHandler &handler, std::string *error = nullptr,

@@ -109,6 +109,15 @@ bool ClientSocket::connect(const std::string &host, int port, std::chrono::milli
     return m_fd >= 0;
 }
 
+void ClientSocket::adopt(int fd)
+{
+    close();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    m_fd = fd;
+}
+
 bool ClientSocket::sendAll(std::string_view bytes, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

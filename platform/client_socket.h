@@ -40,6 +40,9 @@ public:
     bool connect(const std::string &host, int port,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10),
                  const std::string &from = {});
+    // Takes a socket connected elsewhere (one end of a socket pair) as the connection; it is
+    // made non-blocking and closed with this.
+    void adopt(int fd);
     // Sends every byte, however the kernel splits it; false on an error or a stall.
     bool sendAll(std::string_view bytes,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));

@@ -313,6 +313,22 @@ bool CSMTPConnection::Connect(const MailServer &server, const std::string &user,
         return false;
     }
     m_connected = true;
+    return converse(server, user, password, caFile);
+}
+
+bool CSMTPConnection::Connect(int connectedSocket, const MailServer &server,
+                              const std::string &user, const std::string &password,
+                              const std::string &caFile)
+{
+    m_pending.clear();
+    m_socket.adopt(connectedSocket);
+    m_connected = true;
+    return converse(server, user, password, caFile);
+}
+
+bool CSMTPConnection::converse(const MailServer &server, const std::string &user,
+                               const std::string &password, const std::string &caFile)
+{
     if (server.tls == MailTls::Implicit && !startTls(server.host, caFile))
         return false;
     if (!ReadResponse(220))

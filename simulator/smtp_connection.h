@@ -83,6 +83,9 @@ public:
                  int port = 25);
     bool Connect(const MailServer &server, const std::string &user, const std::string &password,
                  const std::string &caFile = {});
+    // The same over a socket already connected to the server (`server` names it for TLS).
+    bool Connect(int connectedSocket, const MailServer &server, const std::string &user,
+                 const std::string &password, const std::string &caFile = {});
     bool SendMessage(const CSMTPMessage &message);
     bool Disconnect();
     bool isConnected() const { return m_connected; }
@@ -97,6 +100,8 @@ private:
     bool fail(std::string_view trace);
     bool startTls(const std::string &host, const std::string &caFile);
     bool hello();
+    bool converse(const MailServer &server, const std::string &user, const std::string &password,
+                  const std::string &caFile);
 
     Trace m_trace;
     ClientSocket m_socket;

@@ -173,6 +173,34 @@ TEST_F(ContextFile, ExportExtractExportGivesTheSameDialplan)
     EXPECT_EQ(masked(test::readText(temp / "first.conf")), masked(first));
 }
 
+TEST_F(ContextFile, LineBreaksInValuesComeBackFromTheDialplan)
+{
+    // Typed on another system, with carriage returns; a modern dialplan has Linux line ends.
+    const std::string sql = "SELECT balance\r\nFROM accounts\r\nWHERE pin = 1\n";
+    const std::string pin = "the caller's\r\nPIN\r";
+    const NodeId balance =
+        place(doc.startNode(), Kind::DbTransaction, {1, 0}, "Balance", {{"query", sql}});
+    doc.addOrUpdateVariable("pin", "0\r\n", pin);
+    for (DialplanDialect dialect : {DialplanDialect::Classic, DialplanDialect::Modern}) {
+        DialplanSettings settings = doc.dialplanSettings();
+        settings.Dialect = dialect;
+        doc.setDialplanSettings(settings);
+        exported("values.conf");
+
+        RecordingDialogs reopenDialogs(Answer::Yes);
+        CVocaraDoc reopened(reopenDialogs);
+        reopened.storage().setUserFolder(temp.path());
+        ASSERT_TRUE(reopened.open((temp / "values.conf").string()));
+        EXPECT_EQ(reopened.nodeValue(reopened.node(reopened.startNode())->children.at(0), "query"),
+                  doc.nodeValue(balance, "query"));
+        const int index = reopened.variables().indexOfIgnoringCase("pin");
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(reopened.variables().at(static_cast<size_t>(index)).defaultValue, "0\r\n");
+        EXPECT_EQ(reopened.variables().at(static_cast<size_t>(index)).description, pin);
+    }
+    EXPECT_EQ(doc.nodeValue(balance, "query"), sql);
+}
+
 TEST_F(ContextFile, AFailedWriteIsReportedOnceAndChangesNothing)
 {
     place(doc.startNode(), Kind::Hang, {1, 0}, "Bye");

@@ -146,6 +146,25 @@ TEST_F(FlowDiff, ANodeRenamedStaysItselfThroughEditsMovesAndReorderedLinks)
                 ElementsAre(R"(~ links of "Pause" reordered: "Spare", "Bye")"));
 }
 
+TEST_F(FlowDiff, NodesStackedOnOneCellAndNamedAlikeAreMatchedInTheirOrderThere)
+{
+    // As a damaged file leaves them: three unnamed waits on one cell, one under another.
+    auto stackedFlow = [&](int idsUsedBefore, const std::string &lastValue) {
+        auto doc = base(idsUsedBefore);
+        NodeId parent = named(*doc, "Bye");
+        for (int i = 0; i < 3; ++i) {
+            const NodeId wait = doc->createNode({5, 1}, Kind::Wait, "");
+            doc->setNodeValue(wait, "second", i == 2 ? lastValue : "1");
+            doc->linkUnchecked(parent, wait);
+            parent = wait;
+        }
+        return doc;
+    };
+    EXPECT_THAT(lines(compareFlows(*stackedFlow(0, "1"), *stackedFlow(2, "1"))), ElementsAre());
+    EXPECT_THAT(lines(compareFlows(*stackedFlow(0, "1"), *stackedFlow(1, "3"))),
+                ElementsAre(R"(~ "" second: "1" -> "3")"));
+}
+
 TEST_F(FlowDiff, MergesCombineDifferentChangesAndKeepOursWhereBothChangedOneThing)
 {
     const auto common = base();

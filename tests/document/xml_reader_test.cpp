@@ -156,3 +156,31 @@ TEST(XmlReader, AFileReadInBlocksGivesWhatTheWholeTextGives)
             EXPECT_EQ(readInBlocks(text, block), whole) << text << " in blocks of " << block;
     }
 }
+
+TEST(XmlReader, ANulCharacterAnywhereIsRefused)
+{
+    // A value read with a NUL in it would be cut short at the next save.
+    using namespace std::string_literals;
+    const std::string padding(5000, ' ');
+    for (const std::string &text :
+         {"<a x=\"R\0e\"/>"s, "<a>t\0</a>"s, "<a><!-- \0 --></a>"s, "<a><![CDATA[\0]]></a>"s,
+          "<a/>\0"s, "<a>" + padding + "</a>\0"s, "<a x=\"" + padding + "\0\"/>"s}) {
+        tinyxml2::XMLDocument doc;
+        std::string error;
+        EXPECT_FALSE(parseXml(text, doc, &error)) << text.size();
+        EXPECT_NE(error.find("NUL character"), std::string::npos) << error;
+        for (size_t block : {1, 7, 4096, 1 << 20})
+            EXPECT_EQ(readInBlocks(text, block), "refused") << text.size() << " in " << block;
+    }
+}
+
+TEST(XmlReader, ProcessingInstructionsAndDocumentTypesAreWrittenBackAsRead)
+{
+    // Processing instructions, odd or not, and a document type: printed and read again, alike.
+    for (const char *text : {"<?>?><a/>", "<?xml version=\"1.0\"?><?style x?><a/>",
+                             "<!DOCTYPE a><a><?in side?></a>", "<!-- <?x?> --><a/><?after?>"}) {
+        const std::string printed = readWhole(text);
+        ASSERT_NE(printed, "refused") << text;
+        EXPECT_EQ(readWhole(printed), printed) << text;
+    }
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A fuzzing campaign: each target given runs on its corpus until it has had SECONDS of processor
+# time (not of the clock, so a busy machine does not shorten it), then what it found is merged
+# into fuzz/corpus/<name> (libFuzzer -merge=1: only inputs that add coverage). A line per target
+# tells its executions, processor seconds and the corpus before and after; a crash stops the
+# campaign with the target's output.
+#
+#   fuzz/campaign.sh BUILD_DIR SECONDS TARGET...     e.g. fuzz/campaign.sh build-fuzz 1800 open_flow
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$1
+budget=$2
+shift 2
+work=$(mktemp -d "${TMPDIR:-/tmp}/vocara-campaign-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+ticks=$(getconf CLK_TCK)
+
+for name in "$@"; do
+    fuzzer="$build/fuzz/${name}_fuzz"
+    corpus="$root/fuzz/corpus/$name"
+    found="$work/$name"
+    mkdir -p "$found" "$corpus"
+    before=$(find "$corpus" -type f | wc -l)
+    (cd "$work" && exec "$fuzzer" -print_final_stats=1 -max_total_time=$((budget * 4)) \
+        "$found" "$corpus" >"$work/$name.log" 2>&1) &
+    pid=$!
+    used=0
+    while kill -0 "$pid" 2>/dev/null; do
+        # utime and stime, the 14th and 15th fields of the process's stat line.
+        if stat=$(cat "/proc/$pid/stat" 2>/dev/null); then
+            stat=${stat##*) }
+            read -r -a fields <<<"$stat"
+            used=$(((fields[11] + fields[12]) / ticks))
+            if ((used >= budget)); then
+                kill -INT "$pid" 2>/dev/null || true
+            fi
+        fi
+        sleep 5
+    done
+    status=0
+    wait "$pid" || status=$?
+    executions=$(grep -o '^#[0-9]*' "$work/$name.log" | tail -1 | tr -d '#')
+    if grep -q 'ERROR: \|deadly signal\|Test unit written' "$work/$name.log"; then
+        cat "$work/$name.log" >&2
+        echo "$name: a fault was found (exit $status); its input is in $work" >&2
+        trap - EXIT
+        exit 1
+    fi
+    "$fuzzer" -merge=1 "$corpus" "$found" >"$work/$name.merge.log" 2>&1
+    after=$(find "$corpus" -type f | wc -l)
+    echo "$name: ${executions:-0} executions in ${used} s of processor time;" \
+        "corpus $before -> $after files"
+done
