@@ -141,11 +141,10 @@ OdbcConnection::Result OdbcConnection::execute(const std::string &sql,
     std::vector<SQLLEN> lengths(values.size());
     // Without parameters the statement goes in one step (psqlODBC leaks a failed preparation).
     SQLRETURN status =
-        values.empty()
-            ? SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
-                            static_cast<SQLINTEGER>(text.size()))
-            : SQLPrepare(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
-                         static_cast<SQLINTEGER>(text.size()));
+        values.empty() ? SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()))
+                       : SQLPrepare(statement.handle, reinterpret_cast<SQLCHAR *>(text.data()),
+                                    static_cast<SQLINTEGER>(text.size()));
     for (size_t i = 0; SQL_SUCCEEDED(status) && i < values.size(); ++i) {
         lengths[i] = static_cast<SQLLEN>(values[i].size());
         status =
