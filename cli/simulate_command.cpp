@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "simulator/action_gate.h"
+#include "simulator/caller_script.h"
 #include "simulator/civr_handler.h"
 #include "simulator/civr_handler_thread.h"
 #include "simulator/external_actions.h"
@@ -182,18 +183,9 @@ int runSimulate(const Arguments &args, std::ostream &out, std::ostream &err)
     std::vector<std::string> caller;
     int speed = 0;
     double scale = 1.0;
-    // An empty script is a caller who hangs up at the first wait.
-    const std::string script = args.value("--caller", "");
-    for (size_t start = 0; !script.empty() && start <= script.size();) {
-        const size_t comma = std::min(script.find(',', start), script.size());
-        const std::string token = script.substr(start, comma - start);
-        if (token != "T" && token != "w" &&
-            !(token.size() == 1 &&
-              std::string_view("0123456789*#").find(token[0]) != std::string::npos))
-            return args.usageError(err, "bad caller key '" + token + "' (0-9, *, #, T or w)");
-        caller.push_back(token);
-        start = comma + 1;
-    }
+    if (const std::optional<std::string> bad =
+            parseCallerScript(args.value("--caller", ""), caller))
+        return args.usageError(err, "bad caller key '" + *bad + "' (0-9, *, #, T or w)");
     char *end = nullptr;
     if (const std::optional<std::string> text = args.value("--speed")) {
         const long value = std::strtol(text->c_str(), &end, 10);

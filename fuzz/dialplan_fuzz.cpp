@@ -11,31 +11,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-std::string contents(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr std::time_t Now = 1700000000;
 
 struct Document
 {
     vocara::RecordingDialogs dialogs{vocara::Answer::Yes};
-    vocara::AsteriskExporter exporter;
     vocara::CVocaraDoc doc{dialogs};
     Document()
     {
-        exporter.setClock([] { return std::time_t(1700000000); });
         doc.storage().setUserFolder(fuzzFolder());
         doc.storage().setDefaultSaveFolder(fuzzFolder().string());
-        doc.storage().setExporter(&exporter);
     }
 };
 
@@ -50,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Document first;
     if (!first.doc.open(input.string()))
         return 0;
-    first.doc.validateFlow(false);
-    if (!first.doc.save(output.string()))
-        return 0; // refused (a flow the export cannot carry says so)
-    const std::string exported = contents(output);
+    // The dialplan a save writes, made in memory.
+    const std::string exported =
+        vocara::buildContextFileText(first.doc, output, first.doc.flowText(), Now);
+    putInput(output, exported);
 
     Document second;
     if (!second.doc.open(output.string()))
@@ -64,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::fprintf(stderr, "%s\n", vocara::describeChange(change).c_str());
         std::abort(); // the export lost or changed something
     }
-    second.doc.validateFlow(false);
-    if (!second.doc.save(output.string()) || contents(output) != exported)
+    if (vocara::buildContextFileText(second.doc, output, second.doc.flowText(), Now) != exported)
         std::abort();
     return 0;
 }
