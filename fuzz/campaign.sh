@@ -3,7 +3,8 @@
 # time (not of the clock, so a busy machine does not shorten it), then what it found is merged
 # into fuzz/corpus/<name> (libFuzzer -merge=1: only inputs that add coverage). A line per target
 # tells its executions, processor seconds and the corpus before and after; a crash stops the
-# campaign with the target's output.
+# campaign with the target's output. Interrupted (Ctrl+C, kill), it stops the target running,
+# merges what that found, and ends.
 #
 #   fuzz/campaign.sh BUILD_DIR SECONDS TARGET...     e.g. fuzz/campaign.sh build-fuzz 1800 open_flow
 set -euo pipefail
@@ -15,8 +16,12 @@ shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/vocara-campaign-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 ticks=$(getconf CLK_TCK)
+stopping=0
+pid=
+trap 'stopping=1; [[ -n $pid ]] && kill -INT "$pid" 2>/dev/null' INT TERM
 
 for name in "$@"; do
+    ((stopping)) && break
     fuzzer="$build/fuzz/${name}_fuzz"
     corpus="$root/fuzz/corpus/$name"
     found="$work/$name"
@@ -36,10 +41,16 @@ for name in "$@"; do
                 kill -INT "$pid" 2>/dev/null || true
             fi
         fi
-        sleep 5
+        sleep 5 &
+        wait $! || true
     done
     status=0
-    wait "$pid" || status=$?
+    while ! wait "$pid"; do
+        status=$?
+        # A wait that a signal cut short: the target is still ending.
+        kill -0 "$pid" 2>/dev/null || break
+    done
+    pid=
     executions=$(grep -o '^#[0-9]*' "$work/$name.log" | tail -1 | tr -d '#')
     if grep -q 'ERROR: \|deadly signal\|Test unit written' "$work/$name.log"; then
         cat "$work/$name.log" >&2
