@@ -8,13 +8,38 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace vocara {
 
+namespace {
+
+// Where the marker stands in a line that is the trailer's: at its start (after blanks), or
+// right after the ";" that makes it a comment. A dialplan's own lines may quote the marker (a
+// tooltip's comment, a prompt's name): those are not the trailer.
+size_t markerInLine(std::string_view line)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at != std::string_view::npos && line[at] == ';')
+        ++at;
+    return at != std::string_view::npos && line.substr(at).starts_with(TrailerMarker)
+               ? at
+               : std::string_view::npos;
+}
+
+} // namespace
+
 std::optional<std::string> extractFlowText(std::string_view fileText)
 {
-    const size_t marker = fileText.find(TrailerMarker);
+    size_t marker = std::string_view::npos;
+    for (size_t start = 0; start < fileText.size() && marker == std::string_view::npos;) {
+        const size_t end = std::min(fileText.find('\n', start), fileText.size());
+        if (const size_t at = markerInLine(fileText.substr(start, end - start));
+            at != std::string_view::npos)
+            marker = start + at;
+        start = end + 1;
+    }
     if (marker == std::string_view::npos)
         return std::nullopt;
     const std::string_view flow = fileText.substr(marker + TrailerMarker.size());
@@ -86,7 +111,7 @@ ExtractResult extractFlowFile(const std::filesystem::path &source,
     std::string flow;
     while (!found && std::getline(in, line)) {
         const bool lastLine = in.eof();
-        const size_t marker = line.find(TrailerMarker);
+        const size_t marker = markerInLine(line);
         if (marker == std::string::npos)
             continue;
         found = true;

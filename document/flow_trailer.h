@@ -10,7 +10,8 @@ namespace vocara {
 // A dialplan file carries its flow after this line.
 inline constexpr std::string_view TrailerMarker = "[Qfl Structure]";
 
-// The flow text of a dialplan file: everything after the first marker; nothing without one.
+// The flow text of a dialplan file: everything after the first line that begins with the
+// marker (after blanks, or after a comment's ";"); nothing without one.
 // When the marker line is itself a comment (";[Qfl Structure]"), every line after it is one
 // too, so that Asterisk reads none of the flow: each line's first ";" is taken off.
 std::optional<std::string> extractFlowText(std::string_view fileText);

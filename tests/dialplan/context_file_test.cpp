@@ -173,13 +173,16 @@ TEST_F(ContextFile, ExportExtractExportGivesTheSameDialplan)
     EXPECT_EQ(masked(test::readText(temp / "first.conf")), masked(first));
 }
 
-TEST_F(ContextFile, LineBreaksInValuesComeBackFromTheDialplan)
+TEST_F(ContextFile, ValuesComeBackFromTheDialplanWhateverTheyHold)
 {
     // Typed on another system, with carriage returns; a modern dialplan has Linux line ends.
     const std::string sql = "SELECT balance\r\nFROM accounts\r\nWHERE pin = 1\n";
     const std::string pin = "the caller's\r\nPIN\r";
     const NodeId balance =
         place(doc.startNode(), Kind::DbTransaction, {1, 0}, "Balance", {{"query", sql}});
+    // The trailer's marker, quoted in a comment and a line of the dialplan before the trailer.
+    const NodeId quoting = place(balance, Kind::PlayWave, {2, 0}, "Quoting",
+                                 {{"Tooltip", "[Qfl Structure]"}, {"file", "[Qfl Structure].wav"}});
     doc.addOrUpdateVariable("pin", "0\r\n", pin);
     for (DialplanDialect dialect : {DialplanDialect::Classic, DialplanDialect::Modern}) {
         DialplanSettings settings = doc.dialplanSettings();
@@ -197,6 +200,10 @@ TEST_F(ContextFile, LineBreaksInValuesComeBackFromTheDialplan)
         ASSERT_GE(index, 0);
         EXPECT_EQ(reopened.variables().at(static_cast<size_t>(index)).defaultValue, "0\r\n");
         EXPECT_EQ(reopened.variables().at(static_cast<size_t>(index)).description, pin);
+        const NodeId quoted = reopened.node(reopened.startNode())->children.at(0);
+        const NodeId wave = reopened.node(quoted)->children.back(); // after the built-in branches
+        EXPECT_EQ(reopened.nodeValue(wave, "Tooltip"), doc.nodeValue(quoting, "Tooltip"));
+        EXPECT_EQ(reopened.nodeValue(wave, "file"), "[Qfl Structure].wav");
     }
     EXPECT_EQ(doc.nodeValue(balance, "query"), sql);
 }

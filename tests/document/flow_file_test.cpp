@@ -345,17 +345,27 @@ TEST_F(FlowFile, DialplanFilesOpenFromTheirFirstMarker)
     EXPECT_EQ(loaded->nodeCount(), 2u);
     EXPECT_FALSE(std::filesystem::exists(temp / "temp.qfl"));
 
-    // The first marker counts, even inside a comment: what follows it is no flow.
-    writeText(temp / "comment.conf", "; [Qfl Structure] in a comment\r\n[Qfl Structure]" + flow);
+    // The marker quoted in a comment or in a dialplan line (a tooltip, a prompt's name) is not
+    // the trailer: the first line that begins with it is.
+    auto quoted = load("comment.conf", "; [Qfl Structure] in a comment\r\n;$$$$$$$[Qfl Structure]"
+                                       "\r\nexten => s,1,Playback([Qfl Structure])\r\n"
+                                       "[Qfl Structure]" +
+                                           flow);
+    EXPECT_EQ(quoted->nodeCount(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(temp / "temp.qfl"));
+    // A line that begins with the marker in a comment of another form is still a marker line:
+    // what follows it is no flow.
+    writeText(temp / "early.conf", ";[Qfl Structure] early\r\n[Qfl Structure]" + flow);
     dialogs.clear();
-    EXPECT_FALSE(doc.open(file("comment.conf")));
+    EXPECT_FALSE(doc.open(file("early.conf")));
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{std::string(Msg::InvalidFlowFile)});
     EXPECT_FALSE(std::filesystem::exists(temp / "temp.qfl"));
 
     auto edited =
         load("edited.conf", "[main]\r\nexten => s,1,Hangup()\r\n[Qfl Structure] \r\n\r\n" + flow);
     EXPECT_EQ(edited->nodeCount(), 2u);
-    EXPECT_EQ(extractFlowText("ab[Qfl Structure]cd[Qfl Structure]ef"), "cd[Qfl Structure]ef");
+    EXPECT_EQ(extractFlowText("ab[Qfl Structure]cd\n  [Qfl Structure]ef\n[Qfl Structure]"),
+              "ef\n[Qfl Structure]");
 
     // A trailer that is all comments to Asterisk: each line's first ";" comes off.
     std::string commented = "\r\n" + flow + "\r\n";
@@ -367,7 +377,8 @@ TEST_F(FlowFile, DialplanFilesOpenFromTheirFirstMarker)
     EXPECT_EQ(quiet->nodeCount(), 2u);
     EXPECT_EQ(extractFlowText(";[Qfl Structure]\n;<a>\n;;b\nc"), "\n<a>\n;b\nc");
     // Only a marker that starts its line as a comment means that; elsewhere lines keep their ";".
-    EXPECT_EQ(extractFlowText("x;[Qfl Structure]\n;<a>"), "\n;<a>");
+    EXPECT_FALSE(extractFlowText("x;[Qfl Structure]\n;<a>").has_value());
+    EXPECT_FALSE(extractFlowText("; [Qfl Structure]\n;<a>").has_value());
     EXPECT_EQ(extractFlowText("[Qfl Structure]\n;<a>"), "\n;<a>");
     EXPECT_FALSE(extractFlowText("no marker").has_value());
     EXPECT_TRUE(ExtractFlow(temp / "edited.conf", temp / "out.qfl"));
@@ -375,10 +386,11 @@ TEST_F(FlowFile, DialplanFilesOpenFromTheirFirstMarker)
     EXPECT_FALSE(ExtractFlow(temp / "nothing.conf", temp / "out2.qfl"));
     // The file is extracted line by line, and gives what the whole text gives.
     for (const std::string &text :
-         {std::string(";[Qfl Structure]\n;<a>\n;;b\nc"), std::string("x;[Qfl Structure]\n;<a>\n"),
+         {std::string(";[Qfl Structure]\n;<a>\n;;b\nc"),
+          std::string("x;[Qfl Structure]\n[Qfl Structure]\n;<a>\n"),
           std::string("a\r\n;[Qfl Structure] \r\n;<b/>\r\n;\r\n"), std::string("[Qfl Structure]"),
           std::string(";[Qfl Structure]\n\n\n;x"),
-          std::string("ab[Qfl Structure]cd[Qfl Structure]ef")}) {
+          std::string("ab[Qfl Structure]cd\n\t[Qfl Structure]ef")}) {
         writeText(temp / "lines.conf", text);
         ASSERT_TRUE(ExtractFlow(temp / "lines.conf", temp / "lines.qfl")) << text;
         EXPECT_EQ(readText(temp / "lines.qfl"), *extractFlowText(text)) << text;
