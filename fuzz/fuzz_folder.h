@@ -20,7 +20,20 @@ inline const std::filesystem::path &fuzzFolder()
         const std::filesystem::path base = ::access("/dev/shm", W_OK) == 0
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path(ec);
-        std::string pattern = (base / "vocara-fuzz-XXXXXX").string();
+        // libFuzzer ends some runs without the exit handlers (a crash, a merge's workers): the
+        // folders of runs whose process is gone are removed here.
+        const std::string prefix = "vocara-fuzz-";
+        for (const auto &entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(prefix))
+                continue;
+            const std::string pid =
+                name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size());
+            if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+                !std::filesystem::exists("/proc/" + pid))
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        std::string pattern = (base / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         // Everything a run writes is thrown away: no need to wait for the disk.
