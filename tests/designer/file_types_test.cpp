@@ -121,19 +121,7 @@ TEST_F(FileTypes, SaveAsBetweenAFlowAndADialplanKeepsEveryProperty)
         ASSERT_TRUE(reference.save((temp / "menu.conf").string()));
     }
     // Byte for byte, but for the clock's lines.
-    auto timeless = [](const std::string &text) {
-        std::string kept;
-        size_t from = 0;
-        while (from < text.size()) {
-            const size_t end = std::min(text.find('\n', from), text.size() - 1) + 1;
-            const std::string line = text.substr(from, end - from);
-            if (line.find("Time:-") == std::string::npos)
-                kept += line;
-            from = end;
-        }
-        return kept;
-    };
-    EXPECT_EQ(timeless(readText(temp / "menu.conf")), timeless(converted));
+    EXPECT_EQ(withoutClock(readText(temp / "menu.conf")), withoutClock(converted));
 
     // And back: the dialplan's flow as a flow file, which opens as the flow it was.
     answerFiles({path("again.qfl")});
