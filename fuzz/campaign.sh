@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A fuzzing campaign: each target given runs on its corpus until it has had SECONDS of processor
-# time (not of the clock, so a busy machine does not shorten it), then what it found is merged
-# into fuzz/corpus/<name> (libFuzzer -merge=1: only inputs that add coverage). A line per target
-# tells its executions, processor seconds and the corpus before and after; a crash stops the
-# campaign with the target's output. Interrupted (Ctrl+C, kill), it stops the target running,
-# merges what that found, and ends.
+# time (not of the clock, so a busy machine does not shorten it), then its corpus and what it
+# found are minimised together into fuzz/corpus/<name> (libFuzzer -merge=1 into an empty folder:
+# the fewest inputs that keep every feature; named inputs, seeds and faults once found, always
+# stay). A line per target tells its executions, processor seconds and the corpus before and
+# after; a crash stops the campaign with the target's output. Interrupted (Ctrl+C, kill), it stops
+# the target running, merges what that found, and ends.
 #
 #   fuzz/campaign.sh BUILD_DIR SECONDS TARGET...     e.g. fuzz/campaign.sh build-fuzz 1800 open_flow
 set -euo pipefail
@@ -58,7 +59,19 @@ for name in "$@"; do
         trap - EXIT
         exit 1
     fi
-    "$fuzzer" -merge=1 "$corpus" "$found" >"$work/$name.merge.log" 2>&1
+    # The corpus and what was found, merged into an empty folder: the fewest inputs that keep
+    # every feature. Inputs with a name of their own (seeds, faults once found) stay whatever
+    # they add; the rest of the corpus becomes the merged set.
+    mkdir -p "$work/$name.min"
+    "$fuzzer" -merge=1 "$work/$name.min" "$corpus" "$found" >"$work/$name.merge.log" 2>&1
+    find "$corpus" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
+    for input in "$work/$name.min"/*; do
+        [[ -e $input ]] || continue
+        # Not again where a named input holds it already.
+        [[ -n $(find "$corpus" -maxdepth 1 -type f -size "$(stat -c %s "$input")c" \
+                -exec cmp -s "$input" {} \; -print -quit) ]] ||
+            cp "$input" "$corpus/"
+    done
     after=$(find "$corpus" -type f | wc -l)
     echo "$name: ${executions:-0} executions in ${used} s of processor time;" \
         "corpus $before -> $after files"
