@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes as a script (.qsc) inserted into a flow: refused or inserted, and a flow
+// with a script inserted saves and opens again alike.
+#include "document/flow_diff.h"
+#include "document/flow_storage.h"
+#include "document/recording_dialogs.h"
+#include "document/vocara_doc.h"
+#include "fuzz/fuzz_folder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::filesystem::path script = fuzzFolder() / "input.qsc";
+    const std::filesystem::path saved = fuzzFolder() / "saved.qfl";
+    putInput(script, std::string_view(reinterpret_cast<const char *>(data), size));
+    vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
+    vocara::CVocaraDoc doc(dialogs);
+    doc.storage().setUserFolder(fuzzFolder());
+    doc.storage().setDefaultSaveFolder(fuzzFolder().string());
+    // Dropped twice on the same cell: the second lands among the first one's nodes.
+    if (!doc.insertScript(script.string(), 120, 80) || !doc.insertScript(script.string(), 120, 80))
+        return 0;
+    if (!doc.save(saved.string()))
+        return 0;
+    vocara::RecordingDialogs quiet(vocara::Answer::Yes);
+    vocara::CVocaraDoc again(quiet);
+    again.storage().setUserFolder(fuzzFolder());
+    if (!again.open(saved.string()))
+        std::abort(); // a flow this program saved does not open
+    const std::vector<vocara::FlowChange> changes = vocara::compareFlows(doc, again);
+    if (!changes.empty()) {
+        for (const vocara::FlowChange &change : changes)
+            std::fprintf(stderr, "%s\n", vocara::describeChange(change).c_str());
+        std::abort(); // the save lost or changed something
+    }
+    return 0;
+}
