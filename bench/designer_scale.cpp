@@ -1,9 +1,11 @@
 // The designer's main window with a large flow offscreen, as a user waits for it: opening (until
-// the canvas shows the flow), a check (F7) and a save, each with the longest the window's thread
-// went without handling its events meanwhile, and the memory the process reached.
+// the canvas shows the flow), a check (F7), a save, and a comparison with the saved version
+// (until the changes are listed, then again after an edit), each with the longest the window's
+// thread went without handling its events meanwhile, and the memory the process reached.
 //
 //   designer_scale FLOW...          (flows written by `flow_file_bench --write-flow=N`)
 #include "designer/canvas/vocara_view.h"
+#include "designer/docks/compare_dock.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
 #include "document/recording_dialogs.h"
@@ -43,9 +45,10 @@ int main(int argc, char **argv)
     frame.show();
     QCoreApplication::processEvents();
 
-    std::printf("%-40s %10s %19s %19s %19s %19s %8s %8s %8s\n", "flow", "nodes",
+    std::printf("%-40s %10s %19s %19s %19s %19s %19s %19s %8s %8s %8s\n", "flow", "nodes",
                 "open: usable, stall", "lanes: time, stall", "check: time, stall",
-                "save: time, stall", "new", "snap ms", "peak MB");
+                "save: time, stall", "compare: time, stall", "again: time, stall", "new", "snap ms",
+                "peak MB");
     // A beat every 5 ms: the longest gap between beats is the longest the window was busy.
     QElapsedTimer clock;
     qint64 lastBeat = 0;
@@ -99,6 +102,23 @@ int main(int argc, char **argv)
         });
         const auto [written, saveStall] =
             measure([&] { adapter.save(QString::fromStdString(saved)); });
+        // The saved version compared with the open flow: until the changes are listed, and
+        // again after an edit (what the pause after it leads to).
+        CompareDock &dock = *frame.comparison();
+        auto listed = [&dock] {
+            while (dock.isWorking())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+        const auto [compared, compareStall] = measure([&] {
+            frame.compareWith(QString::fromStdString(saved));
+            listed();
+        });
+        const auto [again, againStall] = measure([&] {
+            adapter.mutableDoc().setNodeName(adapter.doc().nodeAt({1, 0}), "Renamed again");
+            dock.refresh();
+            listed();
+        });
+        dock.stop();
         // What a recovery snapshot costs the window: a frozen copy (the text is written aside).
         QElapsedTimer copying;
         copying.start();
@@ -110,12 +130,13 @@ int main(int argc, char **argv)
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf(
-            "%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %5lld "
-            "ms %8.2f %8ld\n",
+            "%-40s %10zu %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms %6.2f s %5lld ms "
+            "%6.2f s %5lld ms %6.2f s %5lld ms %5lld ms %8.2f %8ld\n",
             argv[i], frozen->nodeCount(), opened, static_cast<long long>(openStall), relaid,
             static_cast<long long>(relayStall), checked, static_cast<long long>(checkStall),
-            written, static_cast<long long>(saveStall), static_cast<long long>(newStall), copyMs,
-            usage.ru_maxrss / 1024);
+            written, static_cast<long long>(saveStall), compared,
+            static_cast<long long>(compareStall), again, static_cast<long long>(againStall),
+            static_cast<long long>(newStall), copyMs, usage.ru_maxrss / 1024);
         std::fflush(stdout);
     }
     std::filesystem::remove(saved);

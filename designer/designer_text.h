@@ -118,6 +118,7 @@ inline constexpr std::string_view ChangeMoved = "moved";
 inline constexpr std::string_view ChangeRemoved = "removed";
 inline constexpr std::string_view ComparedWith = "Since %s: %s changes";
 inline constexpr std::string_view ComparedSame = "The same flow as %s";
+inline constexpr std::string_view ComparingWith = "Comparing with %s...";
 inline constexpr std::string_view ChangedSince = "Changed since the other version:";
 inline constexpr std::string_view MergeConflictsLeft =
     "This flow was merged, and where both sides changed the same thing ours was kept:\n%s\n"

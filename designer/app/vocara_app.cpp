@@ -7,6 +7,7 @@
 #include "designer/designer_text.h"
 #include "designer/dialog_text.h"
 #include "designer/dialogs/qt_user_dialogs.h"
+#include "designer/docks/compare_dock.h"
 #include "designer/document_adapter.h"
 #include "designer/frame/main_frame.h"
 #include "designer/frame/view_prefs.h"
@@ -153,6 +154,9 @@ int CVocaraApp::run()
     if (parser.isSet(compare) && !m_frame->compareWith(parser.value(compare)))
         return 2;
     if (grabbing) {
+        // The picture shows the comparison worked out.
+        while (m_frame->comparison()->isWorking())
+            processEvents(QEventLoop::WaitForMoreEvents);
         m_frame->resize(1280, 800);
         if (namesWanted)
             m_frame->view()->setShowNames(*namesWanted); // for this picture only

@@ -78,7 +78,11 @@ CompareDock::CompareDock(DocumentAdapter &adapter, CVocaraView &view, Properties
     connect(&adapter, &DocumentAdapter::selectionChanged, this, &CompareDock::showSelectedNode);
 }
 
-CompareDock::~CompareDock() = default;
+CompareDock::~CompareDock()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
 
 bool CompareDock::compareWith(const QString &path)
 {
@@ -89,6 +93,11 @@ bool CompareDock::compareWith(const QString &path)
         return false;
     m_other = std::move(other);
     m_otherName = QFileInfo(path).fileName();
+    ++m_run;
+    m_comparison = {};
+    m_view.setComparison(nullptr);
+    m_list->clear();
+    m_summary->setText(qt(Msg::fillIn(Ui::ComparingWith, {utf8(m_otherName)})));
     m_close->setEnabled(true);
     refresh();
     emit started();
@@ -98,6 +107,8 @@ bool CompareDock::compareWith(const QString &path)
 void CompareDock::stop()
 {
     m_later.stop();
+    ++m_run; // what is being worked out is no one's now
+    m_again = false;
     m_other.reset();
     m_comparison = {};
     m_view.setComparison(nullptr);
@@ -111,8 +122,40 @@ void CompareDock::refresh()
 {
     if (!m_other)
         return;
-    // The other version is the older one: what the open flow added, the other had not.
-    m_comparison = compareForCanvas(*m_other, m_adapter.doc());
+    if (m_working) {
+        m_again = true;
+        return;
+    }
+    if (m_worker.joinable())
+        m_worker.join(); // it has handed its result over: at its end already
+    std::shared_ptr<const CVocaraDoc> now = m_adapter.doc().frozenCopy();
+    m_working = true;
+    m_again = false;
+    m_worker = std::thread([this, older = m_other, now = std::move(now), run = m_run] {
+        // The other version is the older one: what the open flow added, the other had not.
+        auto result = std::make_shared<FlowComparison>(compareForCanvas(*older, *now));
+        // Handed to the window's thread; dropped if the dock is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, result, run] { finished(result, run); }, Qt::QueuedConnection);
+    });
+}
+
+void CompareDock::finished(const std::shared_ptr<FlowComparison> &result, std::uint64_t run)
+{
+    m_working = false;
+    if (m_again) {
+        refresh(); // the flow changed meanwhile: this result is already old
+        return;
+    }
+    if (run != m_run || !m_other)
+        return; // closed, or another version compared since
+    present(std::move(*result));
+    emit updated();
+}
+
+void CompareDock::present(FlowComparison comparison)
+{
+    m_comparison = std::move(comparison);
     m_view.setComparison(&m_comparison);
     m_list->clear();
     const std::vector<FlowChange> &changes = m_comparison.changes;

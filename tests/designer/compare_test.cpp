@@ -72,6 +72,11 @@ TEST_F(Compare, TheDockListsTheChangesAndTheCanvasFramesThemAndShowsWhatIsGone)
     frame->action(FrameCommand::CompareWith)->trigger();
     ASSERT_TRUE(dock().comparing());
     EXPECT_TRUE(frame->compareDock()->isVisible());
+    // Worked out aside; the dock says so meanwhile.
+    if (dock().isWorking()) {
+        EXPECT_EQ(dock().summary()->text(), QStringLiteral("Comparing with older.qfl..."));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dock().isWorking(); }, 5000));
     EXPECT_EQ(dock().summary()->text(), QStringLiteral("Since older.qfl: 3 changes"));
     EXPECT_EQ(listed(),
               QStringList({R"(~ "Welcome" file: "old.wav" -> "a.wav")",
@@ -93,6 +98,19 @@ TEST_F(Compare, TheDockListsTheChangesAndTheCanvasFramesThemAndShowsWhatIsGone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dock().list()->count() == 2; }, 5000));
     EXPECT_FALSE(framed({1, 0}, ChangeColors::Changed));
     EXPECT_FALSE(note->isVisibleTo(frame.get()));
+
+    // Edits while a comparison is worked out: the first list shown is the one for the flow as
+    // the last edit left it; one worked out for an older flow is never shown.
+    std::vector<int> shownCounts;
+    const QMetaObject::Connection watch = QObject::connect(
+        &dock(), &CompareDock::updated, [&] { shownCounts.push_back(dock().list()->count()); });
+    for (const char *file : {"a.wav", "b.wav", "old.wav"}) {
+        ASSERT_TRUE(adapter->setProperty(doc().nodeAt({1, 0}), "File Path", file));
+        dock().refresh();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownCounts.empty(); }, 5000));
+    QObject::disconnect(watch);
+    EXPECT_EQ(shownCounts.front(), 2);
 
     // Closed: no frames, no ghosts, no note.
     dock().findChild<QPushButton *>()->click();
