@@ -10,7 +10,23 @@ NodeId CVocaraDoc::nodeAt(Cell cell) const
 {
     if (cell.row < 0 || cell.column < 0 || cell.column >= gridColumnCount())
         return NoNode;
-    return m_cells.find(cell);
+    return m_frozen ? frozenIndex().cells.find(cell) : m_cells.find(cell);
+}
+
+const CVocaraDoc::FrozenIndex &CVocaraDoc::frozenIndex() const
+{
+    if (m_frozenIndex)
+        return *m_frozenIndex;
+    auto index = std::make_unique<FrozenIndex>();
+    m_nodes.forEach([&](const NodeData &node) {
+        index->names.use(node.name);
+        // The node placed first keeps its cell, as in the document copied.
+        if (!index->cells.insert(node.cell, node.id) &&
+            m_nodes.find(index->cells.find(node.cell))->sequence > node.sequence)
+            index->cells.replace(node.cell, node.id);
+    });
+    m_frozenIndex = std::move(index);
+    return *m_frozenIndex;
 }
 
 std::vector<NodeId> CVocaraDoc::nodesInGridOrder() const
@@ -118,8 +134,8 @@ void CVocaraDoc::leaveGrid(const NodeData &node)
 
 int CVocaraDoc::nameUseCount(const NodeData &node) const
 {
-    // A copy of a node does not know.
-    if (m_names.holds(node.nameSlot) && m_nodes.find(node.id) == &node)
+    // A copy of a node does not know, nor does a frozen copy of the document.
+    if (!m_frozen && m_names.holds(node.nameSlot) && m_nodes.find(node.id) == &node)
         return m_names.countAt(node.nameSlot);
     return nameUseCount(node.name);
 }

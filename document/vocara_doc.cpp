@@ -176,6 +176,8 @@ std::unique_ptr<const CVocaraDoc> CVocaraDoc::frozenCopy() const
     copy->m_gridOrder.clear();
     copy->m_gridOrderKnown = false;
     copy->m_columnCount = m_columnCount;
+    copy->m_kindCounts = m_kindCounts;
+    copy->m_frozen = true;
     copy->m_extent = m_extent;
     copy->m_variables = m_variables;
     copy->m_dialplanSettings = m_dialplanSettings;
@@ -260,7 +262,7 @@ bool CVocaraDoc::isNameTaken(std::string_view name) const
 
 int CVocaraDoc::nameUseCount(std::string_view name) const
 {
-    return m_names.count(name);
+    return m_frozen ? frozenIndex().names.count(name) : m_names.count(name);
 }
 
 std::string CVocaraDoc::defaultNodeName(NodeKind kind) const

@@ -160,8 +160,10 @@ public:
     // no settings, no files, nothing to undo.
     void resetContent();
     // A read-only copy of the flow as it stands, made in no time (the nodes are shared until
-    // this document changes them), for writing a recovery snapshot on another thread while the
-    // user goes on editing. It answers what a save would write, nothing more.
+    // this document changes them), for work on another thread while the user goes on editing:
+    // a recovery snapshot, the flow insight, a comparison. It answers what the flow holds as
+    // this document does; which node is on a cell and how many carry a name are filed the
+    // first time it is asked, on the thread that asks (one thread at a time reads a copy).
     std::unique_ptr<const CVocaraDoc> frozenCopy() const;
     // Told what a reset of a large flow leaves to free (any thread may free it).
     void setDiscard(std::function<void(std::shared_ptr<void> gone)> discard)
@@ -375,6 +377,16 @@ private:
     std::uint64_t m_nextSequence = 0;
     std::array<int, Kind::Count> m_kindCounts{};
     NameTable m_names;
+    // A frozen copy's own cells and name counts, filed when first asked for: its nodes keep the
+    // name slots of the document they were copied from.
+    struct FrozenIndex
+    {
+        CellTable cells;
+        NameTable names;
+    };
+    const FrozenIndex &frozenIndex() const;
+    bool m_frozen = false;
+    mutable std::unique_ptr<FrozenIndex> m_frozenIndex;
     CanvasExtent m_extent = InitialCanvasExtent;
 
     VariableList m_variables;

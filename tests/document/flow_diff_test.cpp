@@ -110,6 +110,8 @@ TEST_F(FlowDiff, EveryKindOfChangeIsFoundOnceAndNothingElse)
     };
     EXPECT_LT(at(ChangeKind::NodeAdded), at(ChangeKind::NodeRemoved));
     EXPECT_LT(at(ChangeKind::NodeRemoved), at(ChangeKind::VariableChanged));
+    // Frozen copies (what the designer compares on a worker) give the same changes.
+    EXPECT_EQ(lines(compareFlows(*before, *after->frozenCopy())), lines(changes));
     // The other way round each change turns about.
     EXPECT_THAT(lines(compareFlows(*after, *before)),
                 ::testing::IsSupersetOf({R"(- node "Goodbye" Hang at (3,1))",

@@ -479,6 +479,52 @@ TEST_F(FlowModel, NameCountsFollowRenamesRemovalsAndRestores)
     EXPECT_EQ(doc.nameUseCount("other"), 1);
 }
 
+TEST_F(FlowModel, AFrozenCopyAnswersCellsNamesAndKindsAsTheFlowDidWhateverComesAfter)
+{
+    // Names used twice, a pile on one cell whose first node moved away and back (so it is no
+    // longer the first placed there), and a node renamed.
+    const NodeId a = doc.createNode({1, 1}, Kind::Wait);
+    const NodeId b = doc.createNode({2, 1}, Kind::Wait);
+    doc.setNodeName(b, doc.node(a)->name);
+    const NodeId low = doc.createNode({4, 4}, Kind::Hang);
+    doc.createNode({4, 4}, Kind::PlayWave);
+    doc.moveNode(low, {9, 9});
+    doc.moveNode(low, {4, 4});
+    doc.setNodeName(doc.createNode({3, 0}, Kind::SetVar), "renamed");
+    struct Seen
+    {
+        std::vector<NodeId> cells;
+        std::vector<int> names;
+        std::vector<int> kinds;
+    };
+    const std::vector<std::string> names = {doc.node(a)->name, "renamed", "Hang No1", "nobody"};
+    auto look = [&](const CVocaraDoc &flow) {
+        Seen seen;
+        for (int row = 0; row < 12; ++row)
+            for (int column = 0; column < 12; ++column)
+                seen.cells.push_back(flow.nodeAt({row, column}));
+        for (const std::string &name : names)
+            seen.names.push_back(flow.nameUseCount(name));
+        for (NodeId id : flow.nodesInGridOrder())
+            seen.names.push_back(flow.nameUseCount(*flow.node(id)));
+        for (int kind = 0; kind < Kind::Count; ++kind)
+            seen.kinds.push_back(flow.nodesOfKind(static_cast<NodeKind>(kind)));
+        return seen;
+    };
+    const Seen before = look(doc);
+    EXPECT_EQ(before.cells[4 * 12 + 4], doc.nodeAt({4, 4}));
+    const std::unique_ptr<const CVocaraDoc> frozen = doc.frozenCopy();
+    // The flow goes on changing; the copy does not.
+    doc.removeNode(a);
+    doc.setNodeName(b, "other");
+    doc.moveNode(doc.nodeAt({4, 4}), {6, 6});
+    doc.createNode({5, 5}, Kind::Hang);
+    const Seen after = look(*frozen);
+    EXPECT_EQ(after.cells, before.cells);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_EQ(after.kinds, before.kinds);
+}
+
 TEST_F(FlowModel, ObserversHearEveryChange)
 {
     CountingObserver observer;
