@@ -2,11 +2,11 @@
 // and opened, exported as a dialplan again, and that dialplan opened: the two flows are alike,
 // and exporting the second writes the same file.
 #include "dialplan/dialplan_export.h"
-#include "document/flow_diff.h"
 #include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
+#include "fuzz/same_flow.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,13 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Document second;
     if (!second.doc.open(output.string()))
-        std::abort(); // a dialplan this program wrote does not open
-    const std::vector<vocara::FlowChange> changes = vocara::compareFlows(first.doc, second.doc);
-    if (!changes.empty()) {
-        for (const vocara::FlowChange &change : changes)
-            std::fprintf(stderr, "%s\n", vocara::describeChange(change).c_str());
-        std::abort(); // the export lost or changed something
-    }
+        std::abort();                        // a dialplan this program wrote does not open
+    abortUnlessAlike(first.doc, second.doc); // the export lost or changed something
     if (vocara::buildContextFileText(second.doc, output, second.doc.flowText(), Now) != exported)
         std::abort();
     return 0;

@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the document as a flow file: refused, or opened, checked and saved,
 // and the saved file opens again as the same flow. (The XML reader alone, the script reader and
 // a dialplan's trailer have targets of their own.)
-#include "document/flow_diff.h"
 #include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
+#include "fuzz/same_flow.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,12 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vocara::CVocaraDoc again(quiet);
     again.storage().setUserFolder(fuzzFolder());
     if (!again.open(saved.string()))
-        std::abort(); // a flow this program saved does not open
-    const std::vector<vocara::FlowChange> changes = vocara::compareFlows(doc, again);
-    if (!changes.empty()) {
-        for (const vocara::FlowChange &change : changes)
-            std::fprintf(stderr, "%s\n", vocara::describeChange(change).c_str());
-        std::abort(); // the save lost or changed something
-    }
+        std::abort();             // a flow this program saved does not open
+    abortUnlessAlike(doc, again); // the save lost or changed something
     return 0;
 }

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes as a script (.qsc) inserted into a flow: refused or inserted, and a flow
 // with a script inserted saves and opens again alike.
-#include "document/flow_diff.h"
 #include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
+#include "fuzz/same_flow.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vocara::CVocaraDoc again(quiet);
     again.storage().setUserFolder(fuzzFolder());
     if (!again.open(saved.string()))
-        std::abort(); // a flow this program saved does not open
-    const std::vector<vocara::FlowChange> changes = vocara::compareFlows(doc, again);
-    if (!changes.empty()) {
-        for (const vocara::FlowChange &change : changes)
-            std::fprintf(stderr, "%s\n", vocara::describeChange(change).c_str());
-        std::abort(); // the save lost or changed something
-    }
+        std::abort();             // a flow this program saved does not open
+    abortUnlessAlike(doc, again); // the save lost or changed something
     return 0;
 }
