@@ -123,12 +123,41 @@ bool OdbcConnection::open(const std::string &connection, std::string &error)
     return true;
 }
 
+namespace {
+
+// True when every "{" outside quoted text has its "}". A "{" opens an escape sequence
+// ({fn ...}, {d '...'}, {call ...}); SQLite's driver takes time that doubles with each one left
+// open (minutes at 24), and a statement made of flow variables can hold any number.
+bool bracesPair(std::string_view sql)
+{
+    int open = 0;
+    char quote = 0;
+    for (const char c : sql) {
+        if (quote) {
+            quote = c == quote ? 0 : quote; // a doubled quote closes and opens again
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '{') {
+            ++open;
+        } else if (c == '}' && open > 0) {
+            --open;
+        }
+    }
+    return open == 0;
+}
+
+} // namespace
+
 OdbcConnection::Result OdbcConnection::execute(const std::string &sql,
                                                const std::vector<std::string> &parameters)
 {
     Result result;
     if (!m_open) {
         result.error = "The database is not open";
+        return result;
+    }
+    if (!bracesPair(sql)) {
+        result.error = "The statement has a { without its }";
         return result;
     }
     Statement statement;

@@ -69,6 +69,13 @@ TEST_F(Actions, DatabaseStatementsAndQueriesThroughOdbc)
     EXPECT_TRUE(
         host.logged("FAILED to Open Data base with DSN=DSN=no_such_source; and ErrorDes= "));
     EXPECT_TRUE(host.logged("Succeeded to Close Data base with DSN=DSN=vocara_test; "));
+    // A "{" left open is refused at once (SQLite's driver would take minutes over a few
+    // dozen); one inside quotes is text.
+    EXPECT_TRUE(actions.queryDatabase(source.Name, "SELECT '{a' || '''{'", read));
+    EXPECT_EQ(read, "{a'{");
+    EXPECT_FALSE(actions.queryDatabase(
+        source.Name, "SELECT 1 " + std::string(40, '{') + " FROM t WHERE name = '}}'", read));
+    EXPECT_TRUE(host.logged("The statement has a { without its }"));
     // A password in the flow's connection string never reaches the log.
     EXPECT_FALSE(actions.queryDatabase("no_such_source;UID=ivr;PWD=hunter2", "SELECT 1", read));
     EXPECT_TRUE(host.logged("with DSN=DSN=no_such_source;UID=ivr;PWD=****;"));
