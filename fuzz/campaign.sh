@@ -52,7 +52,9 @@ for name in "$@"; do
         kill -0 "$pid" 2>/dev/null || break
     done
     pid=
-    executions=$(grep -o '^#[0-9]*' "$work/$name.log" | tail -1 | tr -d '#')
+    # The final count where libFuzzer printed it; its progress lines come at powers of two.
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log" | tail -1)
+    [[ -n $executions ]] || executions=$(grep -o '^#[0-9]*' "$work/$name.log" | tail -1 | tr -d '#')
     if grep -q 'ERROR: \|deadly signal\|Test unit written' "$work/$name.log"; then
         cat "$work/$name.log" >&2
         echo "$name: a fault was found (exit $status); its input is in $work" >&2
