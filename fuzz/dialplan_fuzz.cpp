@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::time_t Now = 1700000000;
 
-struct Document
-{
-    vocara::RecordingDialogs dialogs{vocara::Answer::Yes};
-    vocara::CVocaraDoc doc{dialogs};
-    Document()
-    {
-        doc.storage().setUserFolder(fuzzFolder());
-        doc.storage().setDefaultSaveFolder(fuzzFolder().string());
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -36,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::filesystem::path output = fuzzFolder() / "output.conf";
     putInput(input, std::string_view(reinterpret_cast<const char *>(data), size));
 
-    Document first;
+    FuzzDocument first;
     if (!first.doc.open(input.string()))
         return 0;
     // The dialplan a save writes, made in memory.
@@ -44,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         vocara::buildContextFileText(first.doc, output, first.doc.flowText(), Now);
     putInput(output, exported);
 
-    Document second;
+    FuzzDocument second;
     if (!second.doc.open(output.string()))
         std::abort();                        // a dialplan this program wrote does not open
     abortUnlessAlike(first.doc, second.doc); // the export lost or changed something

@@ -19,20 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::filesystem::path flow = fuzzFolder() / "input.qfl";
     const std::filesystem::path saved = fuzzFolder() / "output.qfl";
     putInput(flow, std::string_view(reinterpret_cast<const char *>(data), size));
-    vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
-    vocara::CVocaraDoc doc(dialogs);
-    doc.storage().setUserFolder(fuzzFolder());
-    doc.storage().setDefaultSaveFolder(fuzzFolder().string());
-    if (!doc.open(flow.string()))
+    FuzzDocument file;
+    if (!file.doc.open(flow.string()))
         return 0;
-    doc.validateFlow(false);
-    if (!doc.save(saved.string()))
-        return 0;
-    vocara::RecordingDialogs quiet(vocara::Answer::Yes);
-    vocara::CVocaraDoc again(quiet);
-    again.storage().setUserFolder(fuzzFolder());
-    if (!again.open(saved.string()))
-        std::abort();             // a flow this program saved does not open
-    abortUnlessAlike(doc, again); // the save lost or changed something
+    file.doc.validateFlow(false);
+    abortUnlessSaveOpensAlike(file.doc, saved);
     return 0;
 }

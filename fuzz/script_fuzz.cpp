@@ -18,20 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::filesystem::path script = fuzzFolder() / "input.qsc";
     const std::filesystem::path saved = fuzzFolder() / "saved.qfl";
     putInput(script, std::string_view(reinterpret_cast<const char *>(data), size));
-    vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
-    vocara::CVocaraDoc doc(dialogs);
-    doc.storage().setUserFolder(fuzzFolder());
-    doc.storage().setDefaultSaveFolder(fuzzFolder().string());
+    FuzzDocument flow;
     // Dropped twice on the same cell: the second lands among the first one's nodes.
-    if (!doc.insertScript(script.string(), 120, 80) || !doc.insertScript(script.string(), 120, 80))
+    if (!flow.doc.insertScript(script.string(), 120, 80) ||
+        !flow.doc.insertScript(script.string(), 120, 80))
         return 0;
-    if (!doc.save(saved.string()))
-        return 0;
-    vocara::RecordingDialogs quiet(vocara::Answer::Yes);
-    vocara::CVocaraDoc again(quiet);
-    again.storage().setUserFolder(fuzzFolder());
-    if (!again.open(saved.string()))
-        std::abort();             // a flow this program saved does not open
-    abortUnlessAlike(doc, again); // the save lost or changed something
+    abortUnlessSaveOpensAlike(flow.doc, saved);
     return 0;
 }
