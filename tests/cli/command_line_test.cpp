@@ -2,6 +2,7 @@
 #include "cli/manual.h"
 #include "platform/client_socket.h"
 #include "tests/cli/run_command.h"
+#include "tests/support/mask_times.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ protected:
 // A dialplan's text up to its file information, which names the file and the time.
 std::string dialplanPart(const std::string &text)
 {
-    return text.substr(0, text.find("File Information"));
+    return vocara::test::maskTimes(text.substr(0, text.find("File Information")));
 }
 
 } // namespace

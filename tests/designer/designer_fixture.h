@@ -8,6 +8,7 @@
 #include "document/ivr_settings.h"
 #include "document/recording_dialogs.h"
 #include "platform/registry.h"
+#include "tests/support/mask_times.h"
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>
@@ -90,29 +91,12 @@ protected:
     }
 
     // The flow as a save would write it now (autosave.conf for a dialplan, else autosave.qfl),
-    // without a dialplan's time and date comments.
+    // with a dialplan's time and date comments masked.
     std::string flowText() const
     {
         EXPECT_TRUE(adapter->writeExitAutosave());
-        return withoutClock(
+        return maskTimes(
             readText(temp / (doc().isAsteriskMode() ? "autosave.conf" : "autosave.qfl")));
-    }
-    // A dialplan's text without its time and date comments, which follow the clock, not the flow.
-    static std::string withoutClock(const std::string &text)
-    {
-        std::string kept;
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            std::size_t end = text.find('\n', begin);
-            end = end == std::string::npos ? text.size() : end + 1;
-            const std::string_view line(text.data() + begin, end - begin);
-            const bool clock = line.starts_with(';') && (line.find(" Time:-") != line.npos ||
-                                                         line.find(" Date:-") != line.npos);
-            if (!clock)
-                kept += line;
-            begin = end;
-        }
-        return kept;
     }
     CVocaraView &view() const { return *frame->view(); }
     QWidget *canvas() const { return frame->view()->viewport(); }

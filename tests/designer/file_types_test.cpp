@@ -121,7 +121,7 @@ TEST_F(FileTypes, SaveAsBetweenAFlowAndADialplanKeepsEveryProperty)
         ASSERT_TRUE(reference.save((temp / "menu.conf").string()));
     }
     // Byte for byte, but for the clock's lines.
-    EXPECT_EQ(withoutClock(readText(temp / "menu.conf")), withoutClock(converted));
+    EXPECT_EQ(maskTimes(readText(temp / "menu.conf")), maskTimes(converted));
 
     // And back: the dialplan's flow as a flow file, which opens as the flow it was.
     answerFiles({path("again.qfl")});

@@ -4,6 +4,7 @@
 #include "document/flow_storage.h"
 #include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
+#include "tests/support/mask_times.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,6 @@
 #include <vector>
 
 namespace vocara::test {
-
-// Times and dates vary with the clock and the zone: "HH:MM:SS" and "DD/MM/YYYY" stand in.
-inline std::string maskTimes(std::string text)
-{
-    auto digitsAt = [&](size_t at, std::string_view shape) {
-        if (at + shape.size() > text.size())
-            return false;
-        for (size_t i = 0; i < shape.size(); ++i) {
-            const char c = text[at + i];
-            if (shape[i] == 'd' ? (c < '0' || c > '9') : c != shape[i])
-                return false;
-        }
-        return true;
-    };
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (digitsAt(at, "dd:dd:dd"))
-            text.replace(at, 8, "HH:MM:SS");
-        else if (digitsAt(at, "dd/dd/dddd"))
-            text.replace(at, 10, "DD/MM/YYYY");
-    }
-    return text;
-}
 
 // An asterisk-mode flow saved through the real export, with a fixed clock.
 class ExportFixture : public ::testing::Test
