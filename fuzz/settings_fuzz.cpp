@@ -19,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     putInput(file, bytes);
 
     vocara::RecordingDialogs dialogs(vocara::Answer::Yes);
-    vocara::IvrSettings first(file, fuzzFolder().string());
+    // Made once: a load replaces everything the settings held, the defaults included.
+    static vocara::IvrSettings first(file, fuzzFolder().string());
+    static vocara::IvrSettings second(file, fuzzFolder().string());
     first.load(dialogs);
     // A value of the input's own, set the way the options pages set them.
     first.setText(vocara::Setting::DefaultTreePath, bytes.substr(0, 64));
     if (!first.save())
         std::abort();
-    vocara::IvrSettings second(file, fuzzFolder().string());
     if (!second.load(dialogs))
         std::abort(); // what was saved is refused
     for (int id = 0; id <= vocara::Setting::DefaultTreePath + 1; ++id)

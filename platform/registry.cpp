@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
@@ -107,14 +108,23 @@ struct Key
 // One hive in memory, keyed by the lower-case path.
 using Hive = std::map<std::string, Key>;
 
-Hive parse(const std::string &text)
+// Calls `line` with each line of the hive's text that is not blank or a comment.
+template<typename Visit>
+void forEachLine(std::string_view text, Visit line)
+{
+    for (size_t begin = 0; begin < text.size();) {
+        const size_t end = std::min(text.find('\n', begin), text.size());
+        if (end > begin && text[begin] != '#')
+            line(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
+Hive parse(std::string_view text)
 {
     Hive hive;
     Key *current = nullptr;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    forEachLine(text, [&](std::string_view line) {
         size_t at = 0;
         if (line[0] == '[') {
             at = 1;
@@ -127,8 +137,29 @@ Hive parse(const std::string &text)
             const std::string value = unescaped(line, at, EndOfLine);
             current->values[lower(name)] = {name, value};
         }
-    }
+    });
     return hive;
+}
+
+// Reads what parse() would file for one key without filing the rest: whether the key is there
+// (no name given) or the value of that name under it, the last line for it winning.
+std::optional<std::string> lookUp(std::string_view text, const std::string &lowerPath,
+                                  const std::string *lowerName)
+{
+    std::optional<std::string> found;
+    bool inKey = false;
+    forEachLine(text, [&](std::string_view line) {
+        size_t at = 0;
+        if (line[0] == '[') {
+            at = 1;
+            inKey = lower(unescaped(line, at, ']')) == lowerPath;
+            if (inKey && !lowerName)
+                found.emplace();
+        } else if (inKey && lowerName && lower(unescaped(line, at, '=')) == *lowerName) {
+            found = unescaped(line, at, EndOfLine);
+        }
+    });
+    return found;
 }
 
 std::string print(const Hive &hive)
@@ -170,9 +201,9 @@ public:
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
         std::ifstream in(m_file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        hive = parse(text.str());
+        std::ostringstream read;
+        read << in.rdbuf();
+        text = std::move(read).str();
     }
     ~LockedHive()
     {
@@ -182,11 +213,19 @@ public:
     LockedHive(const LockedHive &) = delete;
     LockedHive &operator=(const LockedHive &) = delete;
 
+    // The hive filed, for a change.
+    Hive &hive()
+    {
+        if (!m_hive)
+            m_hive = parse(text);
+        return *m_hive;
+    }
+
     bool save()
     {
         // Settings may hold a password: the files are the owner's only.
         const bool fresh = !std::filesystem::exists(m_file);
-        if (!writeFileAtomically(m_file, print(hive)))
+        if (!writeFileAtomically(m_file, print(hive())))
             return false;
         if (fresh)
             std::filesystem::permissions(m_file, std::filesystem::perms::owner_read |
@@ -194,9 +233,10 @@ public:
         return true;
     }
 
-    Hive hive;
+    std::string text; // as read
 
 private:
+    std::optional<Hive> m_hive;
     std::lock_guard<std::mutex> m_guard;
     std::filesystem::path m_file;
     int m_lock = -1;
@@ -237,9 +277,9 @@ bool Registry::createKey(std::string_view hive, std::string_view keyPath)
     if (!isHive(hive) || path.empty())
         return false;
     LockedHive locked(m_folder, hive);
-    if (locked.hive.count(lower(path)))
+    if (locked.hive().count(lower(path)))
         return true;
-    ensure(locked.hive, path);
+    ensure(locked.hive(), path);
     return locked.save();
 }
 
@@ -249,7 +289,7 @@ bool Registry::keyExists(std::string_view hive, std::string_view keyPath) const
     if (!isHive(hive) || path.empty())
         return false;
     LockedHive locked(m_folder, hive);
-    return locked.hive.count(lower(path)) > 0;
+    return lookUp(locked.text, lower(path), nullptr).has_value();
 }
 
 bool Registry::setValue(std::string_view hive, std::string_view keyPath, std::string_view name,
@@ -259,7 +299,7 @@ bool Registry::setValue(std::string_view hive, std::string_view keyPath, std::st
     if (!isHive(hive) || path.empty())
         return false;
     LockedHive locked(m_folder, hive);
-    Key &key = ensure(locked.hive, path);
+    Key &key = ensure(locked.hive(), path);
     auto &entry = key.values[lower(name)];
     if (entry.first.empty())
         entry.first = std::string(name);
@@ -274,13 +314,8 @@ std::optional<std::string> Registry::value(std::string_view hive, std::string_vi
     if (!isHive(hive) || path.empty())
         return std::nullopt;
     LockedHive locked(m_folder, hive);
-    const auto key = locked.hive.find(lower(path));
-    if (key == locked.hive.end())
-        return std::nullopt;
-    const auto entry = key->second.values.find(lower(name));
-    if (entry == key->second.values.end())
-        return std::nullopt;
-    return entry->second.second;
+    const std::string lowerName = lower(name);
+    return lookUp(locked.text, lower(path), &lowerName);
 }
 
 bool Registry::deleteValue(std::string_view hive, std::string_view keyPath, std::string_view name)
@@ -289,8 +324,8 @@ bool Registry::deleteValue(std::string_view hive, std::string_view keyPath, std:
     if (!isHive(hive) || path.empty())
         return false;
     LockedHive locked(m_folder, hive);
-    const auto key = locked.hive.find(lower(path));
-    if (key == locked.hive.end() || key->second.values.erase(lower(name)) == 0)
+    const auto key = locked.hive().find(lower(path));
+    if (key == locked.hive().end() || key->second.values.erase(lower(name)) == 0)
         return false;
     return locked.save();
 }
@@ -302,9 +337,9 @@ bool Registry::deleteKey(std::string_view hive, std::string_view keyPath)
         return false;
     LockedHive locked(m_folder, hive);
     const std::string lowerPath = lower(path);
-    if (!locked.hive.count(lowerPath) || hasSubkeys(locked.hive, lowerPath))
+    if (!locked.hive().count(lowerPath) || hasSubkeys(locked.hive(), lowerPath))
         return false;
-    locked.hive.erase(lowerPath);
+    locked.hive().erase(lowerPath);
     return locked.save();
 }
 

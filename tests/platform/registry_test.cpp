@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace vocara;
 
@@ -51,6 +54,38 @@ TEST(RegistryStore, KeysAndValuesAsTheRegistryKeepsThem)
         EXPECT_TRUE(entry.path().filename().string().starts_with("HKEY_")) << entry.path();
     EXPECT_EQ(std::filesystem::status(temp / "HKEY_CURRENT_USER.reg").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A hive edited by hand (a key written twice, a value set twice, comments, blank lines, a
+// value before any key) reads the same before and after a change makes the store rewrite it.
+TEST(RegistryStore, AHandEditedHiveReadsAsItsRewriteDoes)
+{
+    test::TempFolder temp;
+    {
+        std::ofstream hive(temp / "HKEY_CURRENT_USER.reg", std::ios::binary);
+        hive << "orphan=before any key\n# [Commented]\n\n[Software\\\\Menu]\nLang=English\n"
+                "Speed=100\n[Other]\nlang=other\n[SOFTWARE\\\\menu]\nLANG=Arabic\n#Speed=1\n"
+                "\\#Hash=h\nNoEquals\n[Open";
+    }
+    Registry registry(temp.path());
+    const auto answers = [&] {
+        return std::vector<std::optional<std::string>>{
+            registry.value(User, "Software\\Menu", "lang"),
+            registry.value(User, "Software\\Menu", "speed"),
+            registry.value(User, "Software\\Menu", "#hash"),
+            registry.value(User, "Software\\Menu", "NoEquals"),
+            registry.value(User, "Software\\Menu", "orphan"),
+            registry.value(User, "Other", "Lang"),
+            registry.value(User, "Commented", "x"),
+            registry.keyExists(User, "Commented") ? "yes" : "no",
+            registry.keyExists(User, "Open") ? "yes" : "no",
+        };
+    };
+    const std::vector<std::optional<std::string>> expected = {
+        "Arabic", "100", "h", "", std::nullopt, "other", std::nullopt, "no", "yes"};
+    EXPECT_EQ(answers(), expected);
+    ASSERT_TRUE(registry.setValue(User, "Elsewhere", "x", "y"));
+    EXPECT_EQ(answers(), expected);
 }
 
 // A value name comes from the flow (the registry node): whatever bytes it holds, and whatever
