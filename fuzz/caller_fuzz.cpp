@@ -47,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vocara::CIVRHandler handler{host, actions, clock, active, channel, *audio, fuzzFolder()};
     if (!handler.StartIVR(menu.string(), menu.parent_path().string() + "/"))
         std::abort();
+    // The play stops after a thousand keys: further keys only take the same branches more often
+    // (they reach no code the first thousand miss), and playing them halved the executions.
+    constexpr int MostKeys = 1024;
+    int played = 0;
     for (const std::string &key : keys) {
-        if (!handler.isRunning())
+        if (!handler.isRunning() || ++played > MostKeys)
             break;
         if (key == "T")
             handler.OnDTMFTimerExpired();
