@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -338,6 +339,41 @@ void addSettingAndFileChanges(const CVocaraDoc &before, const CVocaraDoc &after,
     }
 }
 
+// Each node's place in the flow: depth first from the start along the links in their order,
+// then from each node not reached yet in grid order. A save writes the nodes in this order and a
+// reading places them in the order it meets them, so it stays the same across a save and a
+// reopening, whatever order the nodes were first placed in.
+std::vector<std::uint32_t> flowRanks(const CVocaraDoc &doc, const std::vector<NodeId> &gridOrder)
+{
+    constexpr std::uint32_t Unranked = UINT32_MAX;
+    std::vector<std::uint32_t> rank(doc.idBound(), Unranked);
+    std::uint32_t next = 0;
+    std::vector<std::pair<NodeId, size_t>> path;
+    auto walkFrom = [&](NodeId root) {
+        if (root == NoNode || rank[root] != Unranked)
+            return;
+        rank[root] = next++;
+        path.emplace_back(root, 0);
+        while (!path.empty()) {
+            auto &[id, child] = path.back();
+            const std::vector<NodeId> &children = doc.node(id)->children;
+            if (child == children.size()) {
+                path.pop_back();
+                continue;
+            }
+            const NodeId below = children[child++];
+            if (rank[below] == Unranked) {
+                rank[below] = next++;
+                path.emplace_back(below, 0);
+            }
+        }
+    };
+    walkFrom(doc.startNode());
+    for (NodeId id : gridOrder)
+        walkFrom(id);
+    return rank;
+}
+
 } // namespace
 
 FlowMatch matchNodes(const CVocaraDoc &before, const CVocaraDoc &after)
@@ -399,20 +435,30 @@ FlowMatch matchNodes(const CVocaraDoc &before, const CVocaraDoc &after)
     matchBy(kindAndValues);
 
     // Nodes of one kind stacked on one cell (as a damaged file leaves them), named alike or
-    // not at all: in their order on the cell.
+    // not at all: in their order in the flow, which a save and a reopening keep (the order
+    // they were placed in on the cell is the order a file listed them, which a save changes).
     std::unordered_map<std::uint64_t, std::vector<NodeId>> stacked;
     for (NodeId a : oldNodes) {
         if (match.afterOf[a] == NoNode)
             stacked[kindAndCell(*before.node(a))].push_back(a);
     }
-    std::unordered_map<std::uint64_t, size_t> taken;
+    if (stacked.empty())
+        return match;
+    std::unordered_map<std::uint64_t, std::vector<NodeId>> stackedAfter;
     for (NodeId b : newNodes) {
-        if (match.beforeOf[b] != NoNode)
-            continue;
-        const std::uint64_t key = kindAndCell(*after.node(b));
-        const auto it = stacked.find(key);
-        if (it != stacked.end() && taken[key] < it->second.size())
-            pair(it->second[taken[key]++], b);
+        if (match.beforeOf[b] == NoNode && stacked.count(kindAndCell(*after.node(b))))
+            stackedAfter[kindAndCell(*after.node(b))].push_back(b);
+    }
+    const std::vector<std::uint32_t> oldRank = flowRanks(before, oldNodes);
+    const std::vector<std::uint32_t> newRank = flowRanks(after, newNodes);
+    for (auto &[key, bs] : stackedAfter) {
+        std::vector<NodeId> &as = stacked[key];
+        std::stable_sort(as.begin(), as.end(),
+                         [&](NodeId x, NodeId y) { return oldRank[x] < oldRank[y]; });
+        std::stable_sort(bs.begin(), bs.end(),
+                         [&](NodeId x, NodeId y) { return newRank[x] < newRank[y]; });
+        for (size_t i = 0; i < std::min(as.size(), bs.size()); ++i)
+            pair(as[i], bs[i]);
     }
     return match;
 }

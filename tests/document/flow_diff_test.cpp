@@ -148,7 +148,7 @@ TEST_F(FlowDiff, ANodeRenamedStaysItselfThroughEditsMovesAndReorderedLinks)
                 ElementsAre(R"(~ links of "Pause" reordered: "Spare", "Bye")"));
 }
 
-TEST_F(FlowDiff, NodesStackedOnOneCellAndNamedAlikeAreMatchedInTheirOrderThere)
+TEST_F(FlowDiff, NodesStackedOnOneCellAndNamedAlikeAreMatchedInTheirOrderInTheFlow)
 {
     // As a damaged file leaves them: three unnamed waits on one cell, one under another.
     auto stackedFlow = [&](int idsUsedBefore, const std::string &lastValue) {
@@ -165,6 +165,27 @@ TEST_F(FlowDiff, NodesStackedOnOneCellAndNamedAlikeAreMatchedInTheirOrderThere)
     EXPECT_THAT(lines(compareFlows(*stackedFlow(0, "1"), *stackedFlow(2, "1"))), ElementsAre());
     EXPECT_THAT(lines(compareFlows(*stackedFlow(0, "1"), *stackedFlow(1, "3"))),
                 ElementsAre(R"(~ "" second: "1" -> "3")"));
+
+    // Placed on the cell in another order than they follow one another (as a file that lists
+    // them so leaves them, and its save does not): matched in their order in the flow.
+    auto placed = [&](bool backwards, const std::string &second) {
+        auto doc = base();
+        NodeId waits[2];
+        for (int i = 0; i < 2; ++i) {
+            const int at = backwards ? 1 - i : i;
+            waits[at] = doc->createNode({5, 1}, Kind::Wait, "");
+            doc->setNodeValue(waits[at], "second", at == 1 ? second : "1");
+        }
+        for (int at = 0; at < 2; ++at) {
+            doc->linkUnchecked(named(*doc, "Bye"), waits[at]);
+            const NodeId after = doc->createNode({6, 1 + at}, Kind::Hang, at == 0 ? "A" : "B");
+            doc->linkUnchecked(waits[at], after);
+        }
+        return doc;
+    };
+    EXPECT_THAT(lines(compareFlows(*placed(true, "1"), *placed(false, "1"))), ElementsAre());
+    EXPECT_THAT(lines(compareFlows(*placed(true, "1"), *placed(false, "5"))),
+                ElementsAre(R"(~ "" second: "1" -> "5")"));
 }
 
 TEST_F(FlowDiff, MergesCombineDifferentChangesAndKeepOursWhereBothChangedOneThing)
