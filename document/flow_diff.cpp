@@ -340,7 +340,8 @@ void addSettingAndFileChanges(const CVocaraDoc &before, const CVocaraDoc &after,
 }
 
 // Each node's place in the flow: depth first from the start along the links in their order,
-// then from each node not reached yet in grid order. A save writes the nodes in this order and a
+// then from each node without parents in grid order, then from each one not reached yet (loops
+// that nothing leads into). A save writes the nodes in this order and a
 // reading places them in the order it meets them, so it stays the same across a save and a
 // reopening, whatever order the nodes were first placed in.
 std::vector<std::uint32_t> flowRanks(const CVocaraDoc &doc, const std::vector<NodeId> &gridOrder)
@@ -369,6 +370,10 @@ std::vector<std::uint32_t> flowRanks(const CVocaraDoc &doc, const std::vector<No
         }
     };
     walkFrom(doc.startNode());
+    for (NodeId id : gridOrder) {
+        if (doc.node(id)->parents.empty())
+            walkFrom(id);
+    }
     for (NodeId id : gridOrder)
         walkFrom(id);
     return rank;

@@ -186,6 +186,20 @@ TEST_F(FlowDiff, NodesStackedOnOneCellAndNamedAlikeAreMatchedInTheirOrderInTheFl
     EXPECT_THAT(lines(compareFlows(*placed(true, "1"), *placed(false, "1"))), ElementsAre());
     EXPECT_THAT(lines(compareFlows(*placed(true, "1"), *placed(false, "5"))),
                 ElementsAre(R"(~ "" second: "1" -> "5")"));
+    // The same for nodes no parent leads to: the one without parents first, as a save writes.
+    auto orphans = [&](bool innerFirst) {
+        auto doc = base();
+        NodeId waits[2];
+        for (int i = 0; i < 2; ++i) {
+            const int at = innerFirst ? 1 - i : i;
+            waits[at] = doc->createNode({7, 1}, Kind::Wait, "");
+            doc->setNodeValue(waits[at], "second", "1");
+        }
+        doc->linkUnchecked(waits[0], waits[1]);
+        doc->linkUnchecked(waits[1], doc->createNode({8, 1}, Kind::Hang, "C"));
+        return doc;
+    };
+    EXPECT_THAT(lines(compareFlows(*orphans(true), *orphans(false))), ElementsAre());
 }
 
 TEST_F(FlowDiff, MergesCombineDifferentChangesAndKeepOursWhereBothChangedOneThing)
