@@ -156,6 +156,11 @@ OdbcConnection::Result OdbcConnection::execute(const std::string &sql,
         result.error = "The database is not open";
         return result;
     }
+    // The driver reads the statement up to a NUL and would run that part alone.
+    if (sql.find('\0') != std::string::npos) {
+        result.error = "The statement holds a NUL character";
+        return result;
+    }
     if (!bracesPair(sql)) {
         result.error = "The statement has a { without its }";
         return result;

@@ -76,6 +76,13 @@ TEST_F(Actions, DatabaseStatementsAndQueriesThroughOdbc)
     EXPECT_FALSE(actions.queryDatabase(
         source.Name, "SELECT 1 " + std::string(40, '{') + " FROM t WHERE name = '}}'", read));
     EXPECT_TRUE(host.logged("The statement has a { without its }"));
+    // A NUL (a variable filled by a peer or a file can hold one) ends the statement where the
+    // driver reads it, which would run what comes before: refused, and the row stays.
+    EXPECT_FALSE(actions.queryDatabase(
+        source.Name, std::string("DELETE FROM t\0 WHERE name = 'nobody'", 36), read));
+    EXPECT_TRUE(host.logged("The statement holds a NUL character"));
+    EXPECT_TRUE(actions.queryDatabase(source.Name, "SELECT COUNT(*) FROM t", read));
+    EXPECT_EQ(read, "1");
     // A password in the flow's connection string never reaches the log.
     EXPECT_FALSE(actions.queryDatabase("no_such_source;UID=ivr;PWD=hunter2", "SELECT 1", read));
     EXPECT_TRUE(host.logged("with DSN=DSN=no_such_source;UID=ivr;PWD=****;"));
