@@ -47,36 +47,20 @@ std::string normalised(std::string_view path)
 
 std::string escaped(std::string_view text)
 {
+    // "#" first on a line would make it a comment; a NUL written as it is would end a reader's
+    // text there.
+    static constexpr std::string_view Special("\\\n\r=[]#\0", 8);
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t special = std::min(text.find_first_of(Special, at), text.size());
+        out.append(text.substr(at, special - at));
+        if (special == text.size())
             break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '=':
-            out += "\\=";
-            break;
-        case '[':
-            out += "\\[";
-            break;
-        case ']':
-            out += "\\]";
-            break;
-        case '#': // a line that begins with one is a comment
-            out += "\\#";
-            break;
-        case '\0': // written as it is, a reader would stop there
-            out += "\\0";
-            break;
-        default:
-            out += c;
-        }
+        const char c = text[special];
+        out += '\\';
+        out += c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\0' ? '0' : c;
+        at = special + 1;
     }
     return out;
 }
@@ -86,14 +70,22 @@ std::string escaped(std::string_view text)
 constexpr int EndOfLine = 256; // no byte
 std::string unescaped(std::string_view line, size_t &at, int stop)
 {
+    const char stops[] = {'\\', static_cast<char>(stop)};
+    const std::string_view special(stops, stop == EndOfLine ? 1 : 2);
     std::string out;
-    for (; at < line.size() && static_cast<unsigned char>(line[at]) != stop; ++at) {
-        if (line[at] == '\\' && at + 1 < line.size()) {
-            const char next = line[++at];
-            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' ? '\0' : next;
+    while (at < line.size()) {
+        const size_t next = std::min(line.find_first_of(special, at), line.size());
+        out.append(line.substr(at, next - at));
+        at = next;
+        if (at == line.size() || line[at] != '\\')
+            break; // the end, or the stop
+        if (at + 1 < line.size()) {
+            const char c = line[++at];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c;
         } else {
-            out += line[at];
+            out += '\\'; // a lone one at the end of the line
         }
+        ++at;
     }
     ++at;
     return out;
