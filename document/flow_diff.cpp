@@ -341,9 +341,9 @@ void addSettingAndFileChanges(const CVocaraDoc &before, const CVocaraDoc &after,
 
 // Each node's place in the flow: depth first from the start along the links in their order,
 // then from each node without parents in grid order, then from each one not reached yet (loops
-// that nothing leads into). A save writes the nodes in this order and a
-// reading places them in the order it meets them, so it stays the same across a save and a
-// reopening, whatever order the nodes were first placed in.
+// that nothing leads into). A save writes the nodes in this order and a reading places them in
+// the order it meets them, so it stays the same across a save and a reopening, whatever order
+// the nodes were first placed in.
 std::vector<std::uint32_t> flowRanks(const CVocaraDoc &doc, const std::vector<NodeId> &gridOrder)
 {
     constexpr std::uint32_t Unranked = UINT32_MAX;
@@ -451,8 +451,11 @@ FlowMatch matchNodes(const CVocaraDoc &before, const CVocaraDoc &after)
         return match;
     std::unordered_map<std::uint64_t, std::vector<NodeId>> stackedAfter;
     for (NodeId b : newNodes) {
-        if (match.beforeOf[b] == NoNode && stacked.count(kindAndCell(*after.node(b))))
-            stackedAfter[kindAndCell(*after.node(b))].push_back(b);
+        if (match.beforeOf[b] != NoNode)
+            continue;
+        const std::uint64_t key = kindAndCell(*after.node(b));
+        if (stacked.count(key))
+            stackedAfter[key].push_back(b);
     }
     const std::vector<std::uint32_t> oldRank = flowRanks(before, oldNodes);
     const std::vector<std::uint32_t> newRank = flowRanks(after, newNodes);

@@ -2,14 +2,11 @@
 // and opened, exported as a dialplan again, and that dialplan opened: the two flows are alike,
 // and exporting the second writes the same file.
 #include "dialplan/dialplan_export.h"
-#include "document/flow_storage.h"
-#include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/same_flow.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 

@@ -1,18 +1,14 @@
 // Feeds arbitrary bytes to the document as a flow file: refused, or opened, checked and saved,
 // and the saved file opens again as the same flow. (The XML reader alone, the script reader and
 // a dialplan's trailer have targets of their own.)
-#include "document/flow_storage.h"
-#include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/same_flow.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,17 +1,13 @@
 // Feeds arbitrary bytes as a script (.qsc) inserted into a flow: refused or inserted, and a flow
 // with a script inserted saves and opens again alike.
-#include "document/flow_storage.h"
-#include "document/recording_dialogs.h"
 #include "document/vocara_doc.h"
 #include "fuzz/fuzz_folder.h"
 #include "fuzz/same_flow.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,11 +4,9 @@
 
 #include <array>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -192,10 +190,11 @@ public:
                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX);
-        std::ifstream in(m_file, std::ios::binary);
-        std::ostringstream read;
-        read << in.rdbuf();
-        text = std::move(read).str();
+        if (std::optional<std::string> read = readWholeFile(m_file))
+            text = std::move(*read);
+        else
+            m_unreadable = std::filesystem::symlink_status(m_file, ignored).type() !=
+                           std::filesystem::file_type::not_found;
     }
     ~LockedHive()
     {
@@ -215,6 +214,10 @@ public:
 
     bool save()
     {
+        // A hive that is there but could not be read (not a plain file, or a read error) would
+        // lose all it holds to the change.
+        if (m_unreadable)
+            return false;
         // Settings may hold a password: the files are the owner's only.
         const bool fresh = !std::filesystem::exists(m_file);
         if (!writeFileAtomically(m_file, print(hive())))
@@ -229,6 +232,7 @@ public:
 
 private:
     std::optional<Hive> m_hive;
+    bool m_unreadable = false;
     std::lock_guard<std::mutex> m_guard;
     std::filesystem::path m_file;
     int m_lock = -1;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +87,13 @@ TEST(RegistryStore, AHandEditedHiveReadsAsItsRewriteDoes)
     EXPECT_EQ(answers(), expected);
     ASSERT_TRUE(registry.setValue(User, "Elsewhere", "x", "y"));
     EXPECT_EQ(answers(), expected);
+
+    // A hive that is not a plain file is neither read (a pipe would hold the read for ever) nor
+    // written over.
+    ASSERT_EQ(::mkfifo((temp / "HKEY_USERS.reg").c_str(), 0600), 0);
+    EXPECT_EQ(registry.value("HKEY_USERS", "Software", "x"), std::nullopt);
+    EXPECT_FALSE(registry.setValue("HKEY_USERS", "Software", "x", "y"));
+    EXPECT_TRUE(std::filesystem::is_fifo(temp / "HKEY_USERS.reg"));
 }
 
 // A value name comes from the flow (the registry node): whatever bytes it holds, and whatever
