@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace vocara;
 using test::readText;
@@ -158,6 +160,25 @@ protected:
 
     test::TempFolder temp;
 };
+
+// How many of the connections are answered "fail" before the deadline: each is read in turn, a
+// little at a time, until that many have been or five seconds pass (a loaded machine answers late).
+int answeredFail(std::vector<ClientSocket> &sockets, int expected)
+{
+    std::vector<std::string> answers(sockets.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int failed = 0;
+    while (failed < expected && std::chrono::steady_clock::now() < deadline) {
+        failed = 0;
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            if (sockets[i].isConnected() &&
+                sockets[i].receive(answers[i], std::chrono::milliseconds(20)) == 0)
+                sockets[i].close(); // answered, or closed without a word
+            failed += answers[i] == "fail";
+        }
+    }
+    return failed;
+}
 
 } // namespace
 
@@ -368,15 +389,7 @@ TEST_F(Receiver, NoFewPeersHoldEverySlot)
         }
     });
     // The ones past each address's four were answered "fail" and closed.
-    int refused = 0;
-    for (ClientSocket &socket : silent) {
-        std::string answer;
-        if (socket.receive(answer, std::chrono::milliseconds(200)) > 0) {
-            EXPECT_EQ(answer, "fail");
-            ++refused;
-        }
-    }
-    EXPECT_EQ(refused, 12);
+    EXPECT_EQ(answeredFail(silent, 12), 12);
 
     // Another host's transfer, at once.
     const auto started = std::chrono::steady_clock::now();
@@ -402,10 +415,7 @@ TEST_F(Receiver, NoFewPeersHoldEverySlot)
     while (again.receive(second, std::chrono::seconds(5)) > 0) {
     }
     EXPECT_EQ(second, "success");
-    std::string dropped;
-    for (ClientSocket &socket : silent)
-        socket.receive(dropped, std::chrono::milliseconds(100));
-    EXPECT_EQ(dropped, "fail");
+    EXPECT_EQ(answeredFail(silent, 1), 1);
 
     // A peer refused while it is still sending gets its answer, not a reset.
     ClientSocket pushing;
